@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -244,7 +245,7 @@ void CQuillonFilter::InitClass() {
   data_.userDocumentsPath = folder.GetChar();
   data_.inputParamsValues = changeValues_[0].GetData();
   for (CCharString* path : {&pendingScriptPath_, &docFilePath_, &guiFilePath_, &currentScriptPath_,
-                            &requestedScriptPath_, &deferredPath_})
+                            &requestedScriptPath_, &deferredPath_, &unusedScriptPath_, &runningScriptPath_})
     path->SetLength(kPathCapacity);
   const int nOut = data_.outputParams.GetCount();
   const int capacities[8] = {1024, 256, 512, 200, 1024, 1024, 1024, 1024};
@@ -514,6 +515,45 @@ void CQuillonFilter::StartDeferredLoad() {
   StartLoad(deferredPath_, false, true);
 }
 
+void CQuillonFilter::NoteUnusedScriptPath(const char* named, const char* running) {
+  if (*named == 0 || noteInFlight_.load(std::memory_order_acquire)) return;
+  unusedScriptPath_.Copy(named);
+  runningScriptPath_.Copy(running);
+  deferredNote_ = true;
+  if (!inBlock_) StartDeferredNote();
+}
+
+void CQuillonFilter::StartDeferredNote() {
+  if (!deferredNote_) return;
+  deferredNote_ = false;
+  noteInFlight_.store(true, std::memory_order_release);
+  scriptThread_.InvokeLater(noteCommand_, Omber::Core::kNotOwned);
+}
+
+// Runs on the script thread: a path that names the script the filter runs (through a folder's
+// placeholder, say) is no news; another is said once on the diagnostic log, with why it is not
+// used and which script runs instead.
+void CQuillonFilter::DoSayUnusedScriptPath() {
+  const std::string named =
+      QuillonFilter::ExpandScriptPath(unusedScriptPath_, factoryScriptsPath_, userScriptsPath_).GetChar();
+  const std::string running =
+      QuillonFilter::ExpandScriptPath(runningScriptPath_, factoryScriptsPath_, userScriptsPath_).GetChar();
+  noteInFlight_.store(false, std::memory_order_release);
+  namespace fs = std::filesystem;
+  if (fs::path(named).lexically_normal() == fs::path(running).lexically_normal() ||
+      named == unusedScriptSaid_)
+    return;
+  unusedScriptSaid_ = named;
+  const char* why = !Omber::System::FileUtils::FileExists(named.c_str()) ? "it does not exist"
+                    : !QuillonFilter::IsInScriptFolders(named.c_str(), factoryScriptsPath_, userScriptsPath_)
+                        ? "it lies outside the factory and user scripts folders"
+                        : "this plug-in runs only its own script";
+  Omber::CoreUtilities::LogDiagnostic(IMessageLog::kWarning,
+                                      "The script file %s named by the state is not used: %s; the plug-in "
+                                      "runs its own script %s",
+                                      named.c_str(), why, running.c_str());
+}
+
 // Runs on the script thread. The steps: forget the script loaded before (its
 // back-end, log and string capacities) so that no half of it survives a
 // failed load; refuse a path outside the script folders when it came from a
@@ -735,6 +775,13 @@ void CQuillonFilter::SetInputProperties(const DSP::IConstFilterProperties& prope
     const bool scriptFileDirty = stringFlags.GetCount() > 0 && stringFlags.Item(0).IsDirty();
     if (scriptFileDirty || currentScriptPath_.IsEmpty())
       if (std::strcmp(currentScriptPath_.GetChar(), GetScriptFilePath(properties)) != 0) reload = true;
+    // A filter fixed to its own script ignores the path the properties name (a restored state's):
+    // that it is not used is said.
+    if (scriptFileDirty) {
+      const char* named = CQuillonFilter::GetScriptFilePath(properties);
+      const char* running = GetScriptFilePath(properties);
+      if (std::strcmp(named, running) != 0) NoteUnusedScriptPath(named, running);
+    }
     for (int i = 0; i < nIn && i < rawValues_.GetCount() && f + i < values.GetCount(); ++i)
       rawValues_[i] = values.GetValue(f + i);
     if (stringsDirty) {
@@ -961,6 +1008,7 @@ void CQuillonFilter::ProcessImpl(const DSP::FilterProcessData& data) {
   }
   inBlock_ = false;
   StartDeferredLoad();
+  StartDeferredNote();
 }
 
 // One block on the thread that runs the script. The order matters: the input

@@ -202,6 +202,11 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   void RequestLoad(const char* path, bool wait);
   void StartLoad(const char* path, bool wait, bool checkPath);
   void StartDeferredLoad();
+  // A script path that input properties name while the filter runs another (GetScriptFilePath
+  // overridden): kept here, said on the script thread once the block is done.
+  void NoteUnusedScriptPath(const char* named, const char* running);
+  void StartDeferredNote();
+  void DoSayUnusedScriptPath();
   void DoUpdateIOInfoCountFromScript();
   void DoCleanupScriptEngine();
   void MapToInternals(const Omber::Containers::IConstValueVector<double>& values, int table);
@@ -293,6 +298,15 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   const Omber::Audio::DSP::ITransportInfo* hostTransport_ = nullptr;
   bool transportChanged_ = false;
   bool deferredLoad_ = false;
+  // The script path named by the input properties and not used (NoteUnusedScriptPath): written by
+  // the caller only while no note is in flight, read by the script thread, which clears the flag.
+  Omber::Core::CCharString unusedScriptPath_;
+  Omber::Core::CCharString runningScriptPath_;
+  bool deferredNote_ = false;
+  std::atomic<bool> noteInFlight_{false};
+  // The last path said, so that each is said once (script thread only).
+  std::string unusedScriptSaid_;
+  Omber::Core::TCommand<CQuillonFilter> noteCommand_{this, &CQuillonFilter::DoSayUnusedScriptPath};
   Omber::Core::CCharString deferredPath_;
   // Answers of the script gathered at the end of the block's hand-off.
   bool answersValid_ = false;

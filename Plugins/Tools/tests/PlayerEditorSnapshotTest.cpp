@@ -550,6 +550,70 @@ TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
   }
 }
 
+// A state that names a DSP script other than the player's own is not used: the player runs its
+// project's script, and each host says so once, with the file, why (missing, outside the script
+// folders, or simply not its own) and the script that runs,
+// once the restored state reaches the filter (the render's first block). A state naming the
+// player's own script through the folder's placeholder says nothing.
+TEST(PlayerEditor, AStatesOtherScriptIsNotUsedAndSaid) {
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string bundle = dir / "Scripted.component";
+  ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", bundle, log), 0) << Contents(log);
+  const std::string outside = dir.File("outside/other.cxx", "void processBlock(BlockData& data) {}\n");
+  dir.File("home/Documents/Velmora Audio/Velmora's Quillon/Scripts/mine.cxx",
+           "void processBlock(BlockData& data) {}\n");
+  const std::string own = "%FACTORY_SCRIPTS_PATH%/default.cxx";
+  const auto run = [&](const std::string& command) {
+    const int status =
+        std::system(("HOME='" + (dir / "home") + "' exec " + command + " > " + log + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const auto count = [](const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const bool aax : {false, true}) {
+    SCOPED_TRACE(aax ? "aax-host" : "au-host");
+    const std::string host =
+        aax ? std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --signal 0.1 --output " +
+                  (dir / "out.wav")
+            : std::string(AU_HOST_TOOL) + " " + bundle + " -i test:0.1 -o " + (dir / "out.wav");
+    const std::string saved = dir / (aax ? "saved.bin" : "saved.plist");
+    ASSERT_EQ(run(host + (aax ? " --state-out " : " --save-state ") + saved), 0) << Contents(log);
+    const pf::testing::SSavedState state{aax, Contents(saved)};
+    ASSERT_NE(state.Text().find("s0=\"" + own + "\""), std::string::npos) << state.Text();
+    const struct {
+      std::string script;
+      const char* reason;  // null: nothing said
+    } scripts[] = {{outside, "it lies outside the factory and user scripts folders"},
+                   {"%USER_SCRIPTS_PATH%/missing.cxx", "it does not exist"},
+                   {"%USER_SCRIPTS_PATH%/mine.cxx", "this plug-in runs only its own script"},
+                   {own, nullptr}};
+    for (const auto& [script, reason] : scripts) {
+      SCOPED_TRACE(script);
+      const std::string named = dir / (aax ? "named.bin" : "named.plist");
+      pf::testing::WriteText(named, state.With(pf::testing::Replaced(state.Text(), "s0=\"" + own + "\"",
+                                                                     "s0=\"" + script + "\"")));
+      EXPECT_EQ(run(host + (aax ? " --state-in " : " --load-state ") + named), 0) << Contents(log);
+      const std::string output = Contents(log);
+      EXPECT_EQ(count(output, "named by the state is not used"), reason != nullptr ? 1u : 0u) << output;
+      if (reason == nullptr) continue;
+      const std::size_t said = output.find("The script file ");
+      ASSERT_NE(said, std::string::npos) << output;
+      const std::string line = output.substr(said, output.find('\n', said) - said);
+      EXPECT_NE(line.find(script == outside ? outside : script.substr(script.find('/'))), std::string::npos)
+          << line;
+      EXPECT_NE(line.find(std::string(" named by the state is not used: ") + reason +
+                          "; the plug-in runs its own script "),
+                std::string::npos)
+          << line;
+      EXPECT_NE(line.find("/default.cxx", line.find("runs its own script")), std::string::npos) << line;
+    }
+  }
+}
+
 // A skin that sets its own zoom once it has loaded reloads itself at that
 // zoom after the host got its view, in the bundle or in the user's skins
 // folder: each host draws it zoomed, or (without a display) says the editor

@@ -233,6 +233,7 @@ void CASEngine::SetCoreShare(std::shared_ptr<Core::CCoreShare> share) {
 }
 
 void CASEngine::SayShareUsed(char const* text) {
+  std::snprintf(runRefusal_, sizeof(runRefusal_), "%s", text);
   if (coreShare_->Refuse(text) || shareRefusalLogged_) return;
   shareRefusalLogged_ = true;
   Log(Core::IMessageLog::kError, text);
@@ -542,7 +543,23 @@ bool CASEngine::InitialiseGlobals() {
   runException_.clear();
   charge_->TakeRefusal();
   const bool outermost = runDepth_ == 0;
-  if (outermost && !StartBurstRun()) return false;
+  if (outermost) runRefusal_[0] = '\0';
+  if (outermost && !StartBurstRun()) {
+    // A refused run leaves the globals unset: the module is given up as a failed initialiser
+    // leaves it, and the compile's own log says why (the share of a core says it once for the
+    // whole skin on its log, and a model whose load this refusal stops would say nothing).
+    std::string reason = runRefusal_[0] != '\0' ? runRefusal_ : "the run was refused";
+    static constexpr char kPrefix[] = "Error: Script not run: ";
+    if (reason.rfind(kPrefix, 0) == 0) reason.erase(0, sizeof(kPrefix) - 1);
+    module_->Discard();
+    module_ = nullptr;
+    Log(Core::IMessageLog::kError,
+        ("Error: Script not run: the global variables" +
+         (builder_->GetSectionNames().empty() ? std::string() : " of " + builder_->GetSectionNames()) +
+         " were not initialised: " + reason)
+            .c_str());
+    return false;
+  }
   if (outermost) watch_.BeginRun();
   ++runDepth_;
   const int r = module_->ResetGlobalVars(context_);
@@ -1115,6 +1132,7 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
                       "Error: Script not run: the scripts ran %s with no rest, their budget for one burst of "
                       "work; further runs are refused until the thread has rested%s",
                       BudgetText(burstBudget_).c_str(), coreShare_ ? " three times as long" : "");
+        std::snprintf(runRefusal_, sizeof(runRefusal_), "%s", text);
         Log(Core::IMessageLog::kError, text);
       }
       return false;

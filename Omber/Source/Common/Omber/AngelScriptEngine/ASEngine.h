@@ -454,6 +454,9 @@ class CASEngine {
   long long runProcessorStart_ = 0;
   bool shareCut_ = false;
   bool shareRefusalLogged_ = false;
+  // Why StartBurst last refused a run (its message, "Error: Script not run: " then the reason), kept
+  // without allocation so that the load that asked for the run can say it in its own log.
+  char runRefusal_[300] = {};
   // The work budget that cut the armed budget of the current run, or null.
   Core::CWorkBudget* workCut_ = nullptr;
 };

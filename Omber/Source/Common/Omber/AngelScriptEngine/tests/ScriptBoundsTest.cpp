@@ -736,5 +736,52 @@ TEST_F(ScriptBounds, ARunsTimeStaysSetAsideUntilTheWorkAroundItIsCharged) {
   EXPECT_EQ(share->GetReserved(), 0u);
 }
 
+// A module's globals whose run is refused before it starts (the skin's share of a core used up,
+// the burst's budget spent) are not left unset: the module is given up, as when an initialiser
+// fails, and the compile's own log says why, even where the share says it on the skin's log alone
+// (a worker model's load that the refusal stops then names the reason in its own report).
+TEST_F(ScriptBounds, GlobalsRefusedARunGiveUpTheModuleAndSayWhy) {
+  struct CCase {
+    const char* name;
+    bool share;
+    const char* reason;
+  };
+  for (const CCase& c :
+       {CCase{"share used up", true, "the scripts took their share of 25 % of a core over the last second"},
+        CCase{"burst spent", false, "the scripts ran 1000 ms with no rest"}}) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    CRecordingLog skinLog;
+    auto const share = std::make_shared<Core::CCoreShare>();
+    share->SetLog(&skinLog);
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+    engine_.SetTimeBudget(std::chrono::seconds(5), BurstClock);
+    ASSERT_GE(engine_.GetEngine()->RegisterGlobalFunction("void advance(int)", asFUNCTION(Advance),
+                                                          AngelScript::asCALL_CDECL),
+              0);
+    if (c.share) {
+      engine_.SetCoreShare(share);
+      share->Charge(Core::CCoreShare::Now(), 10 * Core::CCoreShare::GetShareTime());
+    } else {
+      engine_.SetBurstBudget(std::chrono::seconds(1));
+      EXPECT_FALSE(engine_.ExecuteScript("while (true) advance(1);", nullptr));
+    }
+    ASSERT_TRUE(engine_.AddCodeSectionFromString("globals", "int g = 7; int get() { return g; }", nullptr));
+    EXPECT_FALSE(engine_.CompileModule(nullptr));
+    EXPECT_TRUE(LogHas(log_, std::string("Error: Script not run: the global variables of globals were not "
+                                         "initialised: ") +
+                                 c.reason))
+        << log_.All();
+    EXPECT_EQ(LogHas(skinLog, c.reason), c.share) << skinLog.All();
+
+    engine_.SetCoreShare(nullptr);
+    engine_.SetBurstBudget(std::chrono::nanoseconds(0));
+    int value = -1;
+    EXPECT_FALSE(engine_.ExecuteScriptWithResult("return get();", &value, asTYPEID_INT32, nullptr))
+        << "nothing of the module runs with its globals unset";
+    EXPECT_EQ(value, -1);
+  }
+}
+
 }  // namespace
 }  // namespace Omber::AngelScriptEngine

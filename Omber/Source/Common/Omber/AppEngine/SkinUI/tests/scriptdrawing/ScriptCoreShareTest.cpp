@@ -230,6 +230,35 @@ TEST(ScriptCoreShareTest, RefusalsSaidWhileTheSkinLoadsAreNoErrorsOfTheLoad) {
   open.Close();
 }
 
+// Worker models whose scripts' globals are refused a run once the skin's share is used up each
+// say why in the skin's report: the share says its refusal once on the skin's log, and every
+// "model parsing failed" follows the reason of its own model.
+TEST(ScriptCoreShareTest, EachWorkerModelRefusedForTheShareSaysWhy) {
+  COpenSkin open;
+  std::string skin = "<SKIN>";
+  for (int i = 0; i < 32; ++i) skin += "<WORKER_MODEL src=\"busy.xml\"/>";
+  skin += "<WIDGET width=\"4\" height=\"4\"/></SKIN>";
+  ::testing::AssertionResult const opened =
+      open.Open(skin, {{"busy.xml",
+                        "<MODEL><SCRIPT script=\"int f() { int a = 1; for (int i = 0; i &lt; "
+                        "3000000; i++) a += i; return a; } int z = f();\"/></MODEL>"}});
+  EXPECT_FALSE(opened) << "the share cannot run every model's globals";
+  std::string const report = ::testing::PrintToString(open.boxes.texts);
+  std::string const failed = "Fatal error: model parsing failed";
+  int failures = 0;
+  for (std::size_t from = 0, at = report.find(failed); at != std::string::npos;
+       from = at + failed.size(), at = report.find(failed, from)) {
+    ++failures;
+    std::string const before = report.substr(from, at - from);
+    EXPECT_TRUE(before.find("Error: Script not run: the global variables") != std::string::npos ||
+                before.find("Error: Script aborted") != std::string::npos ||
+                report.compare(at + failed.size(), 2, ": ") == 0)
+        << "a refused model says no reason: " << report;
+  }
+  EXPECT_GT(failures, 1) << report;
+  open.Close();
+}
+
 // A skin whose few timers and triggers cost little loses none of their ticks to the share: every
 // tick reaches its triggers, and nothing is refused or dropped.
 TEST(ScriptCoreShareTest, ASkinOfAFewCheapTimersLosesNoTick) {
