@@ -72,8 +72,8 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Whether process `pid` is stopped (SIGSTOP, a debugger): it answers nothing
-// until it is continued.
+// Whether process `pid` is stopped by a signal (SIGSTOP, SIGTSTP): it answers
+// nothing until it is continued.
 bool IsStopped(pid_t pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -83,8 +83,12 @@ bool IsStopped(pid_t pid) {
   close(fd);
   if (got <= 0) return false;
   // "pid (name) S ...": the name may hold anything but ends at the last ')'.
+  // Only a stop by a signal ("T") counts: a tracing stop ("t") is a tracer's
+  // hold, which strace makes at each of the helper's system calls, and a
+  // traced helper goes on once the tracer lets it; its wait ends at the
+  // answer's due time, as a busy helper's does.
   const char* close = std::strrchr(text, ')');
-  return close != nullptr && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
+  return close != nullptr && close[1] == ' ' && close[2] == 'T';
 }
 
 // How often a wait for an answer looks whether the helper is stopped.
