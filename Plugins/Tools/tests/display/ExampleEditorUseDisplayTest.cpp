@@ -1514,6 +1514,14 @@ class HostedPresetFile : public HostedSlotUse, public ::testing::WithParamInterf
   }
   // Presets > Load Preset... in the slot menu (after "Hide Editor" and "Bypass"), and `path`
   // typed in its chooser.
+  // The hosting skin in the host under test, 3 Band EQ in its slot and its Low slider dragged.
+  void HostAndDragLow() {
+    hostWindow_ = StartHosting(GetParam());
+    ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+    Load(hostWindow_, kThreeBandEQPlugin);
+    if (HasFatalFailure()) return;
+    GestureInEditor(kLowX, kLowY, 40);
+  }
   void LoadPresetFile(const std::string& path) { ChoosePresetFile({}, "Open Preset File", path); }
   // Presets > Save Preset As..., the item after Load Preset....
   void SavePresetFile(const std::string& path) { ChoosePresetFile({XK_Down}, "Save Preset File", path); }
@@ -1549,11 +1557,7 @@ class HostedPresetFile : public HostedSlotUse, public ::testing::WithParamInterf
 TEST_P(HostedPresetFile, ItsLoadIsOneUndoStepThatBringsBackTheSettingsBeforeIt) {
   const std::string preset = home_ / "loaded.fxp";
   std::ofstream(preset, std::ios::binary) << ProgramFileOf(kThreeBandEQ);
-  hostWindow_ = StartHosting(GetParam());
-  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
-  Load(hostWindow_, kThreeBandEQPlugin);
-  if (HasFatalFailure()) return;
-  GestureInEditor(kLowX, kLowY, 40);
+  HostAndDragLow();
   if (HasFatalFailure()) return;
   const std::string dragged = Square(kLowX, kLowY);
   LoadPresetFile(preset);
@@ -1579,11 +1583,7 @@ TEST_P(HostedPresetFile, ItsLoadIsOneUndoStepThatBringsBackTheSettingsBeforeIt) 
 // values are those the plug-in's state keeps at the end.
 TEST_P(HostedPresetFile, SaveAsWritesTheProgramTheSlotHolds) {
   const std::string preset = home_ / "saved.fxp";
-  hostWindow_ = StartHosting(GetParam());
-  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
-  Load(hostWindow_, kThreeBandEQPlugin);
-  if (HasFatalFailure()) return;
-  GestureInEditor(kLowX, kLowY, 40);
+  HostAndDragLow();
   if (HasFatalFailure()) return;
   SavePresetFile(preset);
   if (HasFatalFailure()) return;
