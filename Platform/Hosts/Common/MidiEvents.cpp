@@ -2,8 +2,10 @@
 #include <Platform/Hosts/Common/MidiEvents.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -164,9 +166,12 @@ bool ReadTrack(const std::vector<std::uint8_t>& data, size_t begin, size_t end, 
 
 bool ReadMidiFile(const std::string& path, double sampleRate, std::vector<CHostMidiEvent>& result,
                   std::string& error, const std::string& opened) {
+  errno = 0;
   std::ifstream file(opened.empty() ? path : opened, std::ios::binary);
   if (!file) {
-    error = path + ": cannot open the file";
+    const int reason = errno;
+    error =
+        path + ": cannot open the file (" + (reason != 0 ? std::strerror(reason) : "it does not open") + ")";
     return false;
   }
   const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(file)),
@@ -278,8 +283,17 @@ bool ParseMidiEventList(const std::string& text, std::vector<CHostMidiEvent>& ev
 
 bool ReadMidiEventList(const std::string& textOrPath, std::vector<CHostMidiEvent>& events, std::string& error,
                        const std::string& opened) {
+  errno = 0;
   std::ifstream file(opened.empty() ? textOrPath : opened);
-  if (!file) return ParseMidiEventList(textOrPath, events, error);
+  if (!file) {
+    const int reason = errno;
+    if (ParseMidiEventList(textOrPath, events, error)) return true;
+    // Every event has a ':', so a text without one may have been meant as a file's name.
+    if (textOrPath.find(':') == std::string::npos)
+      error += "; nor does a file of that name open (" +
+               std::string(reason != 0 ? std::strerror(reason) : "it does not open") + ")";
+    return false;
+  }
   std::ostringstream text;
   text << file.rdbuf();
   if (!ParseMidiEventList(text.str(), events, error)) {

@@ -3,13 +3,25 @@
 
 #include <Platform/Hosts/Common/FileWrite.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace HostCommon {
+
+int FinishStandardOutput(const char* tool, int status) {
+  if (status != kExitSuccess) return status;
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int reason = errno;
+  std::fprintf(stderr, "%s: error: standard output: what the run printed there was not all written (%s)\n",
+               tool, reason != 0 ? std::strerror(reason) : "a write failed");
+  return kExitFailure;
+}
 
 std::string DescribeExitCodes() {
   return "exit status:\n"

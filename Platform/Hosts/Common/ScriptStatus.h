@@ -31,6 +31,11 @@ enum EExitCode {
 };
 // The lines that list the exit codes at the end of a host's --help.
 std::string DescribeExitCodes();
+// Flushes standard output at the end of a run whose `status` is kExitSuccess
+// and says when what the run printed there did not all reach it (a full disk,
+// a device that takes nothing): the listing is lost, so the run fails
+// (kExitFailure). Any other status is returned as it is, as its error was said.
+int FinishStandardOutput(const char* tool, int status);
 
 struct CScriptStatus {
   // The plug-in reported a status (plug-ins that run no script report none).

@@ -461,7 +461,7 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   HostCommon::CArgParser args(
       "aax-host", "MODULE COMMAND [options]",
       "The stand-in AAX host. MODULE is an AAX plug-in module or its bundle folder.\n"
@@ -683,4 +683,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(),
                  args.Get("output").c_str());
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return HostCommon::FinishStandardOutput("aax-host", Run(argc, argv));
 }

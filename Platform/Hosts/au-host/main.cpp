@@ -165,7 +165,7 @@ void ListParameters(CInstance& instance, FILE* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   CArgParser args(
       "au-host", "BUNDLE [options]",
       "Opens an Audio Unit component bundle (NAME.component) through its entry point, as an Audio Unit\n"
@@ -595,4 +595,8 @@ int main(int argc, char** argv) {
                      ? ("saved to " + args.Get("save-state")).c_str()
                      : HostCommon::DescribeOutcome(outputFiles, args.Get("save-state"), result).c_str());
   return result;
+}
+
+int main(int argc, char** argv) {
+  return HostCommon::FinishStandardOutput("au-host", Run(argc, argv));
 }

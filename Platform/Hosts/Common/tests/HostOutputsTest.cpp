@@ -548,6 +548,30 @@ TEST(HostOutputs, BothToolsTakeParameterValuesInTheirUnits) {
   }
 }
 
+// What a tool prints on standard output is its result: when it does not all
+// reach it (a full device), the run fails and says so; the same run into
+// /dev/null succeeds.
+TEST(HostOutputs, AListingThatStandardOutputDoesNotTakeFailsTheRun) {
+  const std::string au = std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE;
+  const std::string aax = std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN;
+  const std::string runs[] = {au + " --list-params", aax + " params", aax + " describe", au + " --help",
+                              std::string(AAX_HOST_TOOL) + " --help"};
+  for (const std::string& command : runs) {
+    for (const char* sink : {"/dev/full", "/dev/null"}) {
+      SCOPED_TRACE(command + " > " + sink);
+      CChild run(command + " > " + sink);
+      const int status = run.Wait();
+      ASSERT_TRUE(WIFEXITED(status)) << run.Text();
+      const bool full = std::string(sink) == "/dev/full";
+      EXPECT_EQ(WEXITSTATUS(status), full ? 1 : 0) << run.Text();
+      EXPECT_EQ(run.Text().find("error: standard output: what the run printed there was not all written (") !=
+                    std::string::npos,
+                full)
+          << run.Text();
+    }
+  }
+}
+
 namespace {
 
 // Runs `script` with /bin/sh in `folder`; its exit status.

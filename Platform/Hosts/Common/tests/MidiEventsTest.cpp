@@ -89,7 +89,17 @@ TEST(MidiEvents, DamagedFilesAreRefusedWithAReason) {
   std::vector<CHostMidiEvent> events;
   std::string error;
   EXPECT_FALSE(ReadMidiFile(dir / "absent.mid", 48000, events, error));
-  EXPECT_NE(error.find("absent.mid: cannot open"), std::string::npos);
+  EXPECT_NE(error.find("absent.mid: cannot open the file (No such file or directory)"), std::string::npos)
+      << error;
+  // An event list named as a file that is not there says so, not that its name is a bad event.
+  const std::string absent = dir / "absent.ev";
+  EXPECT_FALSE(ReadMidiEventList(absent, events, error));
+  EXPECT_NE(error.find("'" + absent + "'"), std::string::npos) << error;
+  EXPECT_NE(error.find("nor does a file of that name open (No such file or directory)"), std::string::npos)
+      << error;
+  EXPECT_FALSE(ReadMidiEventList("0:90 3c", events, error));
+  EXPECT_EQ(error.find("a file of that name"), std::string::npos) << error;
+  EXPECT_TRUE(events.empty());
 }
 
 TEST(MidiEvents, EventListParsesSortsAndRefusesBadEntries) {
