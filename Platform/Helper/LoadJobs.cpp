@@ -113,6 +113,9 @@ struct SLoadRecord {
   // knows the files by.
   char folderName[64] = {};
   char folderPath[4096] = {};
+  // The child's working folder ("" when unknown): the loader names a file
+  // it found through a relative folder of LD_LIBRARY_PATH relative to it.
+  char workingFolder[4096] = {};
   char bytes[kRecordBytes];
   std::size_t length = 0;
   // The device and inode of each entry, in the record's order.
@@ -150,16 +153,21 @@ void BuildRecord(SLoadRecord& record) {
   PutNumber(record, count);
   for (link_map* object = record.last ? record.last->l_next : nullptr; object; object = object->l_next) {
     const char* name = object->l_name;
-    if (name == nullptr || name[0] != '/' || std::strcmp(name, record.module) == 0) continue;
+    if (name == nullptr || name[0] == '\0' || std::strcmp(name, record.module) == 0) continue;
+    const bool relative = name[0] != '/';
+    if (relative && record.workingFolder[0] == '\0') continue;
     struct stat status {};
     if (stat(name, &status) != 0) continue;
     // A record that would not hold the next entry ends before it.
     const std::size_t folderLength = std::strlen(record.folderName);
-    const bool inFolder = folderLength > 0 && std::strncmp(name, record.folderName, folderLength) == 0 &&
+    const bool inFolder = !relative && folderLength > 0 &&
+                          std::strncmp(name, record.folderName, folderLength) == 0 &&
                           name[folderLength] == '/';
     const std::size_t nameLength = std::strlen(name);
-    const std::size_t pathLength =
-        inFolder ? std::strlen(record.folderPath) + nameLength - folderLength : nameLength;
+    const std::size_t workingLength = std::strlen(record.workingFolder);
+    const std::size_t pathLength = inFolder   ? std::strlen(record.folderPath) + nameLength - folderLength
+                                   : relative ? workingLength + 1 + nameLength
+                                              : nameLength;
     if (8 * 8 + pathLength + 2 * 8 > kRecordBytes - record.length || record.entryCount == kMostEntries) break;
     record.entries[record.entryCount++] = {status.st_dev, status.st_ino};
     for (const std::uint64_t value :
@@ -173,6 +181,10 @@ void BuildRecord(SLoadRecord& record) {
     if (inFolder) {
       Put(record, record.folderPath, std::strlen(record.folderPath));
       Put(record, name + folderLength, nameLength - folderLength);
+    } else if (relative) {
+      Put(record, record.workingFolder, workingLength);
+      Put(record, "/", 1);
+      Put(record, name, nameLength);
     } else {
       Put(record, name, nameLength);
     }
@@ -467,6 +479,8 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
       name = reached ? loadName : path;
     }
     CopyName(g_record.module, name);
+    if (getcwd(g_record.workingFolder, sizeof g_record.workingFolder) == nullptr)
+      g_record.workingFolder[0] = '\0';
     g_moduleDevice = status.st_dev;
     g_moduleInode = status.st_ino;
     const bool stackWasExecutable = StackIsExecutable();

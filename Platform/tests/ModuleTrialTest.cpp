@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -145,6 +146,38 @@ TEST(ModuleTrial, ALibraryThatStopsTheLoadIsNamed) {
                                    " its needed library libPfTrialNeeded.so (" +
                                    (folder / "libPfTrialNeeded.so") + ")");
   }
+}
+
+// A needed library the loader found through a relative folder of
+// LD_LIBRARY_PATH (which it names relative to the working folder) is named,
+// and known to the verdict, by its whole path.
+TEST(ModuleTrial, ALibraryFoundThroughARelativeLibraryPathIsNamedByItsPath) {
+  pf::testing::CTempFolder folder;
+  const std::string module = CopyTrialModule(folder, "PfTrialNeededUser.so");
+  fs::create_directories(folder / "libs");
+  fs::copy_file(kTrialModules + "/libPfTrialNeededCrash.so", folder / "libs/libPfTrialNeeded.so");
+  const char* const previous = std::getenv("LD_LIBRARY_PATH");
+  const std::string kept = previous != nullptr ? previous : "";
+  const fs::path working = fs::current_path();
+  // The helper starts from the process's environment and working folder: the
+  // next one started sees the relative folder.
+  const auto restartHelper = [] {
+    if (const pid_t helper = LinuxSpecifics::GetHelperProcessId(); helper > 0) kill(helper, SIGKILL);
+  };
+  fs::current_path(folder.Path());
+  setenv("LD_LIBRARY_PATH", "libs", 1);
+  restartHelper();
+  const std::string refusal = Refusal(module);
+  fs::current_path(working);
+  if (previous != nullptr)
+    setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+  else
+    unsetenv("LD_LIBRARY_PATH");
+  restartHelper();
+  EXPECT_EQ(refusal,
+            "the module stopped its loading process by signal 11 (SIGSEGV) while loading its needed "
+            "library libPfTrialNeeded.so (" +
+                (folder / "libs/libPfTrialNeeded.so") + ")");
 }
 
 // A trial of the module at `path` with the given limits, as OpenModuleFile
