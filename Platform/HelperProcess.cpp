@@ -728,13 +728,20 @@ std::string FindHelperExecutable(const void* codeAddress) {
   return {};
 }
 
+std::string DescribeHelperPlace(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && !IsExecutableFile(path)
+             ? path + " (there, but not an executable file)"
+             : path;
+}
+
 std::string DescribeHelperPlaces(const void* codeAddress) {
   const std::string object = FolderOf(ObjectPath(codeAddress));
   const std::string program = FolderOf(ProgramPath());
-  std::string places = object + "/" + kHelperName;
-  if (program != object) places += ", " + program + "/" + kHelperName;
+  std::string places = DescribeHelperPlace(object + "/" + kHelperName);
+  if (program != object) places += ", " + DescribeHelperPlace(program + "/" + kHelperName);
   const std::string built = BuildTreeHelper();
-  if (!built.empty()) places += ", " + built;
+  if (!built.empty()) places += ", " + DescribeHelperPlace(built);
   return places;
 }
 

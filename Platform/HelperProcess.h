@@ -117,8 +117,11 @@ pid_t GetHelperProcessId();
 // The path of the helper executable that would be started for an object
 // whose code holds `codeAddress`; empty when none is found.
 std::string FindHelperExecutable(const void* codeAddress);
-// Where FindHelperExecutable looks, in its order (for messages).
+// Where FindHelperExecutable looks, in its order (for messages); a place
+// that holds a file of the helper's name that is not an executable file says
+// so (DescribeHelperPlace), for such a helper is there but cannot be used.
 std::string DescribeHelperPlaces(const void* codeAddress);
+std::string DescribeHelperPlace(const std::string& path);
 
 // The name of a signal ("SIGSEGV"), or "signal N" for one without a name.
 std::string SignalName(int signal);

@@ -441,7 +441,8 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
           : FindHelperExecutable(codeAddress);
   if (helper.empty())
     return std::string("it could not be tried before its load (the helper ") + kHelperName +
-           " is missing: looked for " + beside + ", " + DescribeHelperPlaces(codeAddress) + ")";
+           " is missing: looked for " + DescribeHelperPlace(beside) + ", " +
+           DescribeHelperPlaces(codeAddress) + ")";
   // The answer is due at the wall deadline (the helper's answer slack
   // after it): the trial's own limit is what a module load has left.
   const auto asking = std::chrono::steady_clock::now();

@@ -416,6 +416,13 @@ TEST(HelperProcess, TheHelperIsFoundBesideTheCodeThatAsks) {
   const std::string program = fs::canonical("/proc/self/exe").parent_path() / LinuxSpecifics::kHelperName;
   ASSERT_NE(BuildHelper(), "");
   EXPECT_EQ(LinuxSpecifics::DescribeHelperPlaces(nullptr), program + ", " + BuildHelper());
+  // A file of the helper's name that cannot be run is named as such, not as missing.
+  pf::testing::CTempFolder places;
+  const std::string unusable = places / LinuxSpecifics::kHelperName;
+  std::ofstream(unusable) << "#!/bin/sh\n";
+  fs::permissions(unusable, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(LinuxSpecifics::DescribeHelperPlace(unusable), unusable + " (there, but not an executable file)");
+  EXPECT_EQ(LinuxSpecifics::DescribeHelperPlace(places / "absent"), places / "absent");
   // A module's trial uses the helper beside it.
   CHelperFolder folder(RunsBuildHelper());
   EXPECT_EQ(Try(folder.CopyModule(GoodModule())).refusal, "");
