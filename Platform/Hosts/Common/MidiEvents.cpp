@@ -244,7 +244,12 @@ bool ParseMidiEventList(const std::string& text, std::vector<CHostMidiEvent>& ev
     line = line.substr(first);
     const size_t colon = line.find(':');
     const auto fail = [&](const std::string& reason) {
-      error = "MIDI event '" + line + "': " + reason + " (expected SAMPLE:STATUS DATA1 DATA2 in hexadecimal)";
+      // The line is quoted as the terminal can show it: cut short, with no control bytes of its own.
+      std::string quoted = line.size() > 80 ? line.substr(0, 80) + "..." : line;
+      for (char& c : quoted)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+      error =
+          "MIDI event '" + quoted + "': " + reason + " (expected SAMPLE:STATUS DATA1 DATA2 in hexadecimal)";
       return false;
     };
     if (colon == std::string::npos) return fail("no ':' after the sample position");

@@ -97,6 +97,9 @@ TEST(MidiEvents, DamagedFilesAreRefusedWithAReason) {
   EXPECT_NE(error.find("'" + absent + "'"), std::string::npos) << error;
   EXPECT_NE(error.find("nor does a file of that name open (No such file or directory)"), std::string::npos)
       << error;
+  // A line of other bytes is quoted without its control bytes.
+  EXPECT_FALSE(ParseMidiEventList(std::string("\x1b[2J\x07") + std::string(200, 'x'), events, error));
+  EXPECT_EQ(error.rfind("MIDI event '?[2J?" + std::string(75, 'x') + "...': ", 0), 0u) << error;
   EXPECT_FALSE(ReadMidiEventList("0:90 3c", events, error));
   EXPECT_EQ(error.find("a file of that name"), std::string::npos) << error;
   EXPECT_TRUE(events.empty());
