@@ -607,7 +607,8 @@ void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
   }
   GUI::OSUtils::DisplayErrorMessageBox(
       owner, "Could not load skin. Please choose a valid skin file or cancel to load default.", "Error");
-  bool loaded = OpenUserSkin();
+  const bool picked = OpenUserSkin();
+  bool loaded = picked;
   if (!loaded && !useGlobalSkin_) {
     useGlobalSkin_ = true;
     loaded = load(DefaultSkinPath());
@@ -620,7 +621,11 @@ void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
       return;
     }
   }
-  if (!useGlobalSkin_ || connections_.defaultSettings == nullptr) return;
+  // Only a skin the user picked becomes the global skin: a fall-back shown
+  // after a cancel leaves the stored choice, so that a load that failed once
+  // (a busy machine past the load's budget, a folder not mounted yet) is
+  // tried again at the next opening.
+  if (!picked || !useGlobalSkin_ || connections_.defaultSettings == nullptr) return;
   if (skinPath_ != DefaultSkinPath()) SaveDefaultSkinFilePath(skinPath_.c_str());
 }
 

@@ -8,10 +8,13 @@
 #include <Omber/Core/CharString.h>
 #include <Omber/DataModel/Objects/Action.h>
 
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Omber::Audio::Plugin {
@@ -96,6 +99,38 @@ TEST_F(AudioPluginSkinGUIPresetSkinTest, TheStoredGlobalSkinIsSavedToTheSettings
   defaults.GetSkinPath(stored);
   const std::unique_ptr<char[]> again(stored);
   EXPECT_STREQ(stored, Dark().c_str());
+}
+
+// A global skin that fails to load stays the global skin when the user cancels the chooser (the
+// factory skin is shown this time), and is replaced only by a skin the user picks.
+TEST_F(AudioPluginSkinGUIPresetSkinTest, AFailedGlobalSkinIsReplacedOnlyByASkinTheUserPicks) {
+  struct CCase {
+    std::optional<std::string> answer;
+    Core::C2DSize shown;
+    bool storedIsPicked;
+  };
+  const CCase cases[] = {{std::nullopt, {10, 10}, false}, {std::string("dark.xml"), {30, 20}, true}};
+  for (CCase const& c : cases) {
+    SCOPED_TRACE(c.answer.value_or("cancelled"));
+    host_.reset();
+    StartWithTwoSkins();
+    const std::string broken = Skins() + "/broken.xml";
+    std::ofstream(broken) << "<SKIN><WIDGET width=\"10\"";
+    editor_->SaveDefaultSkinFilePath(broken.c_str());
+    pf::appkit::null::ClearPanelScript();
+    pf::appkit::null::QueuePanelAnswer(c.answer);
+    OpenEditor();
+    ServeRunLoop();
+    EXPECT_EQ(editor_->GetSize(), c.shown);
+    CAudioPluginDefaultSettings& defaults = settings_.GetDefaultSettings();
+    ASSERT_TRUE(defaults.Load());
+    char* stored = nullptr;
+    defaults.GetSkinPath(stored);
+    const std::unique_ptr<char[]> owned(stored);
+    EXPECT_STREQ(stored, c.storedIsPicked ? Dark().c_str() : broken.c_str());
+    editor_->Close();
+  }
+  pf::appkit::null::ClearPanelScript();
 }
 
 }  // namespace
