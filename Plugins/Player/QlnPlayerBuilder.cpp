@@ -849,7 +849,12 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
                   Join(Join(Join(destination, relative), "Resources"), "plugin.dat").c_str())
             : !IsRealFolder(staging.GetUsedPath() + "/" + entry);
     if (!isExport) {
-      report.Error(destination, " : already exists and is not an exported plug-in");
+      // A link is never followed, even to an earlier export: the export would land elsewhere.
+      struct stat link {};
+      const bool isLink = ::lstat(destination.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+      report.Error(destination, isLink ? " : already exists as a symbolic link, which an export does not "
+                                         "follow or replace"
+                                       : " : already exists and is not an exported plug-in");
       return false;
     }
   }

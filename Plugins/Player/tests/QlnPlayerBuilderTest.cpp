@@ -169,10 +169,18 @@ TEST_F(QlnPlayerBuilder, OnlyAnEarlierExportIsReplacedAndLinksAreNeverFollowed) 
   // A folder that is no export, and a link to a folder, under the target's name.
   folder_.File("out/Mine.component/notes.txt", "notes");
   fs::create_directory_symlink(folder_ / "user", Out("Link.component"));
-  for (const char* name : {"Mine.component", "Link.component"}) {
+  // A link to an earlier export is not followed either.
+  ASSERT_TRUE(builder_.CreatePlugin(Out("Earlier.component").c_str(), &log_));
+  fs::create_directory_symlink(Out("Earlier.component"), Out("ToEarlier.component"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"Mine.component", " : already exists and is not an exported plug-in"},
+      {"Link.component", " : already exists as a symbolic link, which an export does not follow or replace"},
+      {"ToEarlier.component",
+       " : already exists as a symbolic link, which an export does not follow or replace"}};
+  for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(builder_.CreatePlugin(Out(name).c_str(), &log_));
-    EXPECT_EQ(log_.lines.back(), "Error|" + Out(name) + " : already exists and is not an exported plug-in");
+    EXPECT_EQ(log_.lines.back(), "Error|" + Out(name) + reason);
   }
   EXPECT_EQ(Read(Out("Mine.component/notes.txt")), "notes");
   EXPECT_EQ(Read(keep), "mine");

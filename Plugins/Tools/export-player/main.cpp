@@ -434,7 +434,13 @@ int main(int argc, char** argv) {
   HostCommon::SetInterruptCleanup([&staging](int) { return staging.OnInterrupt(); });
   Omber::CoreUtilities::CMemMessageLog log;
   if (!builder.CreatePlugin(target.c_str(), &log)) {
-    log.Dump(stderr);
+    // Each of the builder's lines says whose it is, as every other line of this tool does.
+    for (const auto& message : log.GetMessages())
+      std::fprintf(stderr, "export-player: %s: %s\n",
+                   message.type == Omber::Core::IMessageLog::kError     ? "error"
+                   : message.type == Omber::Core::IMessageLog::kWarning ? "warning"
+                                                                        : "note",
+                   message.text.GetChar());
     HostCommon::CInterruptHold hold;
     return Fail("the export to " + target + " failed; nothing was exported" + staging.AfterFailure());
   }

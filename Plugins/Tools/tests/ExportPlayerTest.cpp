@@ -421,6 +421,10 @@ TEST_F(ExportPlayer, AFailedExportRemovesItsStagingFolderAndSaysSo) {
       Export(std::string("--project ") + PLAYER_PROJECT + " --executable " + AU_PLAYER_MODULE + " " + target),
       1)
       << Log();
+  EXPECT_NE(
+      Log().find("export-player: error: " + target + " : already exists and is not an exported plug-in\n"),
+      std::string::npos)
+      << Log();
   EXPECT_NE(Log().find("the export to " + target + " failed; nothing was exported; its staging folder " +
                        dir_.Path() + "/.Other.component.export-"),
             std::string::npos)
