@@ -500,7 +500,8 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   ForgetTrials();
   CScriptCatchStack::PrepareBuild(engine_, builder_->GetModuleText());
   int r = -1;
-  if (StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames())) {
+  const std::string sections = builder_->GetSectionNames();
+  if (StartWorkCompile(sections) && TrialAccepts("M" + builder_->GetModuleText(), sections)) {
     r = builder_->BuildModule();
   } else {
     // The module ends as a failed build leaves it: empty, its sections
@@ -512,7 +513,7 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   // The build replaced what snippets had added to the module.
   ForgetKeptFunctions();
   heldMessages_ = nullptr;
-  if (!EndWorkCompile()) {
+  if (!EndWorkCompile(sections)) {
     for (const auto& [type, text] : held) Log(type, text.c_str());
     return false;
   }
@@ -596,16 +597,18 @@ bool CASEngine::InitialiseGlobals() {
   return false;
 }
 
-bool CASEngine::StartWorkCompile() {
+bool CASEngine::StartWorkCompile(const std::string& place) {
   Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
   if (work == nullptr || work->CheckDeadlineNow()) return true;
   if (work->TakeReport())
-    Log(Core::IMessageLog::kError, ("Error: Script not compiled: " + work->DescribeDeadline()).c_str());
+    Log(Core::IMessageLog::kError,
+        ("Error: Script not compiled: " + work->DescribeDeadline() + (place.empty() ? "" : " in " + place))
+            .c_str());
   return false;
 }
 
-bool CASEngine::EndWorkCompile() {
-  return StartWorkCompile();
+bool CASEngine::EndWorkCompile(const std::string& place) {
+  return StartWorkCompile(place);
 }
 
 void CASEngine::ForgetVerdicts() {
@@ -851,7 +854,7 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
         ("Error: " + CScriptTextBounds::Describe(refusal) + Location(section, row, column)).c_str());
     return nullptr;
   }
-  if (!StartWorkCompile()) return nullptr;
+  if (!StartWorkCompile(section)) return nullptr;
   CScriptCatchStack::PrepareBuild(engine_, text);
   // An object result's type must stay alive while the function compiles.
   asITypeInfo* resultType = typeId == asTYPEID_VOID ? nullptr : engine_->GetTypeInfoById(typeId);
@@ -861,7 +864,7 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
   if (TrialAccepts("F" + text, section, &text, section, lineOffset - 1))
     r = module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function);
   if (resultType) resultType->Release();
-  if (!EndWorkCompile()) r = -1;
+  if (!EndWorkCompile(section)) r = -1;
   if (r < 0) {
     if (function) function->Release();
     return nullptr;
@@ -923,7 +926,7 @@ asIScriptFunction* CASEngine::KeptSnippet(const std::string& text, const char* s
   std::string named = text;
   const std::size_t head = named.find(" _LocalScript_(");
   if (head != std::string::npos) named.replace(head + 1, std::strlen("_LocalScript_"), name);
-  if (!StartWorkCompile()) return nullptr;
+  if (!StartWorkCompile(section)) return nullptr;
   // The compile before said what the text's compile says.
   std::vector<std::pair<int, std::string>> messages;
   auto* const outer = std::exchange(heldMessages_, &messages);
@@ -946,7 +949,7 @@ asIScriptFunction* CASEngine::KeptSnippet(const std::string& text, const char* s
   }
   const std::size_t bytes = key.size();
   if (keptSnippets_.insert_or_assign(std::move(key), name).second) keptSnippetBytes_ += bytes;
-  if (!EndWorkCompile()) {
+  if (!EndWorkCompile(section)) {
     function->Release();
     return nullptr;
   }

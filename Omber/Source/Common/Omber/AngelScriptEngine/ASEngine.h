@@ -303,8 +303,9 @@ class CASEngine {
   // once that work is past its deadline (false, with an Error once for the
   // work), and its time is charged to the work as soon as it ends (false when
   // that passed the deadline).
-  bool StartWorkCompile();
-  bool EndWorkCompile();
+  // `place` (the module's sections, a snippet's section) is named in the refusal.
+  bool StartWorkCompile(const std::string& place);
+  bool EndWorkCompile(const std::string& place);
   // Tries the module's build (`function` null) or the snippet `function`
   // (compiled in `section` at `lineOffset`) in the helper process first
   // (CScriptCompileTrial), unless a verdict on the same text (`key`) since

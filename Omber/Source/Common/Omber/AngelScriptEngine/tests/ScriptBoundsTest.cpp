@@ -584,6 +584,20 @@ TEST_F(ScriptBounds, ARunEndsWithTheWorkItWasMadeFor) {
   // Later runs for that work are not started.
   log_.Clear();
   EXPECT_FALSE(engine_.ExecuteScript("int x = 1;", nullptr));
+  // A module compiled for a work past its deadline is not compiled, and the refusal names its
+  // sections.
+  {
+    Core::CWorkBudget spent(std::chrono::milliseconds(1), nullptr, "the other work");
+    Core::CWorkBudget::CScope other(&spent);
+    while (!spent.IsPastDeadline() && Core::CWorkBudget::CheckCurrentDeadline()) {
+    }
+    ASSERT_TRUE(engine_.AddCodeSectionFromString("skin.xml#3", "int v = 1;", nullptr));
+    EXPECT_FALSE(engine_.CompileModule(nullptr));
+    EXPECT_TRUE(LogHas(log_, "Error: Script not compiled: the other work needs more than " +
+                                 std::to_string(Core::CWorkBudget::kBuildSlowdown) +
+                                 " ms of processor time in skin.xml#3"))
+        << log_.All();
+  }
   // Without the work, runs have their own budget again.
   Core::CWorkBudget::CScope none(nullptr);
   EXPECT_TRUE(engine_.ExecuteScript("int x = 1;", nullptr)) << log_.All();
