@@ -45,10 +45,13 @@ void LogDiagnostic(Core::IMessageLog::EMessageType type, const char* format, ...
   va_end(arguments);
 
   std::lock_guard<std::mutex> guard(LogMutex());
-  if (installed != nullptr)
+  if (installed != nullptr) {
     installed->LogMessage(type, text.c_str(), 0);
-  else
-    std::fprintf(stderr, "%s: %s\n", CMemMessageLog::TypeToString(type), text.c_str());
+    return;
+  }
+  // A text that says its kind already (a script engine's "Error: ...") is not given it twice.
+  const std::string kind = std::string(CMemMessageLog::TypeToString(type)) + ": ";
+  std::fprintf(stderr, "%s%s\n", text.rfind(kind, 0) == 0 ? "" : kind.c_str(), text.c_str());
 }
 
 }  // namespace Omber::CoreUtilities

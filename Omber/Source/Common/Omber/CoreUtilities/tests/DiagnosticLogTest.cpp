@@ -30,6 +30,7 @@ TEST(DiagnosticLog, GoesToTheInstalledLogThenBackToStandardError) {
   testing::internal::CaptureStderr();
   LogDiagnostic(IMessageLog::kInfo, "on %s", "stderr");
   objc::Warn("platform again");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Info: on stderr\nplatform again\n");
+  LogDiagnostic(IMessageLog::kError, "Error: %s", "said once");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Info: on stderr\nplatform again\nError: said once\n");
   EXPECT_EQ(log.GetMessagesCount(), 3);
 }
