@@ -186,14 +186,16 @@ bool SendFrame(int fd, const std::string& message, Clock::time_point deadline, s
   return true;
 }
 
-// The file's device, inode, size and modification time, as one text; empty
-// when there is no such file.
+// The file's device, inode, size, mode, modification and change time, as one
+// text; empty when there is no such file. A chmod changes the mode and the
+// change time only, so a helper made executable again is tried again.
 std::string Identity(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return {};
   return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
-         std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
-         std::to_string(status.st_mtim.tv_nsec);
+         std::to_string(status.st_size) + ":" + std::to_string(status.st_mode) + ":" +
+         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + ":" +
+         std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
 }
 
 // The environment a helper starts from: the process's, less what would run

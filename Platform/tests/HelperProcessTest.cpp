@@ -308,6 +308,22 @@ TEST(HelperProcess, AForeignHelperIsRefusedUntilItsFileChanges) {
   EXPECT_EQ(CountLines(folder.Starts()), 2);
 }
 
+// A helper that is not executable is refused without a start; once it is
+// executable again (a chmod, which leaves its size and modification time) it
+// is started, not refused for what it was.
+TEST(HelperProcess, AHelperMadeExecutableAgainIsStarted) {
+  CHelperFolder folder(RunsBuildHelper());
+  ASSERT_EQ(::chmod(folder.Helper().c_str(), 0644), 0);
+  const LinuxSpecifics::SHelperAnswer refused = LinuxSpecifics::AskHelperAt(folder.Helper(), "", 1s);
+  EXPECT_FALSE(refused.answered);
+  EXPECT_EQ(refused.failure, "the helper " + folder.Helper() + " is not an executable file");
+  EXPECT_EQ(CountLines(folder.Starts()), 0);
+  ASSERT_EQ(::chmod(folder.Helper().c_str(), 0755), 0);
+  const LinuxSpecifics::SHelperAnswer started = LinuxSpecifics::AskHelperAt(folder.Helper(), "", 1s);
+  EXPECT_TRUE(started.answered) << started.failure;
+  EXPECT_EQ(CountLines(folder.Starts()), 1);
+}
+
 // A helper that is not there is said with its path.
 TEST(HelperProcess, AMissingHelperIsSaidWithItsPath) {
   pf::testing::CTempFolder folder;
