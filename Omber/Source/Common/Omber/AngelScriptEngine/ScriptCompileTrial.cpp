@@ -137,7 +137,12 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
       return outcome;
     }
     SHelperJobEnd end;
-    end.Read(reader);
+    if (!end.Read(reader)) {
+      // A job's end cut short says no verdict, whatever its first fields say.
+      outcome.refusal = "the helper's answer could not be read (a job's end of " +
+                        std::to_string(answer.message.size()) + " bytes)";
+      return outcome;
+    }
     outcome.processor = end.processor;
     const int detail = end.detail;
     switch (end.how) {

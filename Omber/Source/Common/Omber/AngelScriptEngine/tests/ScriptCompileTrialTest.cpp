@@ -8,12 +8,15 @@
 #include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
 #include <Omber/AngelScriptEngine/tests/support/HostileScripts.h>
 #include <Omber/Core/WorkBudget.h>
+#include <Platform/HelperMessage.h>
 #include <Platform/HelperProcess.h>
 
 #include <gtest/gtest.h>
 
 #include <angelscript.h>
+#include <dlfcn.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -614,6 +618,69 @@ TEST_F(ScriptCompileTrialTest, AnInterfaceTheHelperLetGoIsSentAgain) {
   EXPECT_TRUE(engine_.ExecuteScript("text = \"again\";", nullptr)) << log_.All();
   EXPECT_EQ(text_, "again");
   EXPECT_FALSE(Refused()) << log_.All();
+}
+
+// Only a whole job's end is a verdict: an answer cut short (a helper that
+// greets as this build's and then answers in part) refuses the text, however
+// its first fields read, and a whole one passes it. The answers come from a
+// stand-in helper beside a copy of the probe module, which the trial asks as
+// the code that asks.
+TEST(ScriptCompileTrialAnswers, AJobsEndCutShortIsNoVerdict) {
+  using namespace LinuxSpecifics;
+  const auto numbers = [](std::initializer_list<std::uint64_t> values) {
+    CHelperMessageWriter writer;
+    for (const std::uint64_t value : values) writer.Number(value);
+    return writer.Take();
+  };
+  const std::string whole = numbers({kHelperJobEnded, kJobPassed, 0, 0, 0}) + numbers({0}) + numbers({0});
+  struct SCase {
+    const char* name;
+    std::string answer;
+    bool accepted;
+  };
+  const SCase cases[] = {
+      {"whole", whole, true},
+      {"its kind and end only", numbers({kHelperJobEnded, kJobPassed}), false},
+      {"without its texts", numbers({kHelperJobEnded, kJobPassed, 0, 0, 0}), false},
+      {"a text longer than the answer", numbers({kHelperJobEnded, kJobPassed, 0, 0, 0, 64}), false},
+      {"its kind only", numbers({kHelperJobEnded}), false},
+  };
+  for (const SCase& item : cases) {
+    SCOPED_TRACE(item.name);
+    char pattern[] = "/tmp/script-trial-answer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::filesystem::copy_file(OMBER_SCRIPT_HEAP_PROBE_MODULE, folder / "probe.so");
+    std::filesystem::copy_file(OMBER_SCRIPT_TRIAL_HELPER_STAND_IN, folder / kHelperName);
+    std::string hex;
+    for (const unsigned char c : item.answer) {
+      char digits[3];
+      std::snprintf(digits, sizeof digits, "%02x", c);
+      hex += digits;
+    }
+    ::setenv("PF_STAND_IN_ANSWER", hex.c_str(), 1);
+    void* probe = dlopen((folder / "probe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(probe, nullptr) << dlerror();
+    const std::string configuration, snippet = "int x = 1;";
+    CScriptCompileTrial::SText text;
+    text.configuration = &configuration;
+    text.configurationKey = CScriptCompileTrial::KeyOf(configuration);
+    text.function = &snippet;
+    text.section = "snippet";
+    text.codeAddress = dlsym(probe, "ScriptHeapProbe_IsProcessHeap");
+    ASSERT_NE(text.codeAddress, nullptr);
+    const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(text, 200ms);
+    if (item.accepted) {
+      EXPECT_EQ(outcome.verdict, CScriptCompileTrial::kAccepted) << outcome.refusal;
+      EXPECT_EQ(outcome.refusal, "");
+    } else {
+      EXPECT_EQ(outcome.verdict, CScriptCompileTrial::kRefusedNow);
+      EXPECT_EQ(outcome.refusal.find("the helper's answer could not be read"), 0u) << outcome.refusal;
+    }
+    ::unsetenv("PF_STAND_IN_ANSWER");
+    dlclose(probe);
+    std::filesystem::remove_all(folder);
+  }
 }
 
 }  // namespace
