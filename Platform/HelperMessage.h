@@ -67,7 +67,13 @@ enum EHelperRequest : std::uint64_t {
   // folder in that name that stands for the module's folder, the path
   // (absolute, for messages and for a process whose descriptors cannot be
   // opened); then the count of the objects in the process's global scope
-  // and their paths, in load order. The child loads those objects first
+  // and their paths, in load order; then the process's working folder (a
+  // text, "" for none) and its environment: the count of its variables
+  // (kHelperOwnEnvironment: not sent) and each "NAME=VALUE" as a text (a
+  // request without these fields, from an earlier build, is tried in the
+  // helper's own). The child enters that folder (by its name, else as the
+  // process holds it, /proc/PID/cwd) and takes that environment before any
+  // code of the module or its scope runs. The child loads those objects first
   // (RTLD_GLOBAL), opens the process's own descriptor (/proc/PID/fd/N; the
   // path when that cannot be opened), refuses a file of another identity,
   // loads it through its descriptor or by the process's name for it (the
@@ -85,6 +91,9 @@ enum EHelperRequest : std::uint64_t {
   // crash signal or the processor limit ended the child.
   kHelperTryLoad = 5,
 };
+
+// The environment count of a trial load that leaves the child the helper's own.
+constexpr std::uint64_t kHelperOwnEnvironment = ~std::uint64_t{0};
 
 enum EHelperAnswer : std::uint64_t {
   kHelperDone = 1,
@@ -173,6 +182,8 @@ class CHelperMessageReader {
     return value;
   }
   bool Failed() const { return failed_; }
+  // Whether every byte has been read (fields a later build appends are then absent).
+  bool AtEnd() const { return position_ == message_.size(); }
 
  private:
   std::string_view message_;

@@ -198,19 +198,6 @@ std::string Identity(const std::string& path) {
          std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
 }
 
-// The environment a helper starts from: the process's, less what would run
-// code in the helper and in every job it forks (a preload's or an audit
-// library's initialisers, and the memory they hold copied into each job).
-std::vector<std::string> HelperEnvironment() {
-  std::vector<std::string> kept;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    if (text.starts_with("LD_PRELOAD=") || text.starts_with("LD_AUDIT=")) continue;
-    kept.emplace_back(text);
-  }
-  return kept;
-}
-
 // A helper process for one helper file, and the connections of the
 // process's threads to it.
 class CHelper {
@@ -673,6 +660,16 @@ std::string BuildTreeHelper() {
 }
 
 }  // namespace
+
+std::vector<std::string> HelperEnvironment() {
+  std::vector<std::string> kept;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.starts_with("LD_PRELOAD=") || text.starts_with("LD_AUDIT=")) continue;
+    kept.emplace_back(text);
+  }
+  return kept;
+}
 
 SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
                         std::chrono::nanoseconds left, bool resend) {

@@ -59,6 +59,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace LinuxSpecifics {
 
@@ -113,6 +114,12 @@ void FailHelperStarts(int count);
 
 // The process id of the helper last asked, 0 when it does not run (tests).
 pid_t GetHelperProcessId();
+
+// The process's environment as a helper starts from it and as a module's
+// trial runs in it: every variable but LD_PRELOAD and LD_AUDIT, which would
+// run code in the helper and in every job it forks (the libraries they name
+// are loaded in a trial as the process's global scope, not by the loader).
+std::vector<std::string> HelperEnvironment();
 
 // The path of the helper executable that would be started for an object
 // whose code holds `codeAddress`; empty when none is found.

@@ -192,6 +192,32 @@ std::string LastLine(std::string text) {
   return InASentence(std::move(text));
 }
 
+// What a module's initialisers may read of the process besides its files:
+// the working folder (empty when it has none) and the environment, at most
+// kMostTrialEnvironment bytes of it (past that, `whole` is false and the
+// trial has the helper's own, the environment the process had when the
+// helper started).
+struct STrialContext {
+  std::string folder;
+  std::vector<std::string> environment;
+  bool whole = true;
+};
+constexpr std::size_t kMostTrialEnvironment = 1u << 20;
+
+STrialContext TrialContext() {
+  STrialContext context;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) != nullptr) context.folder = folder;
+  context.environment = HelperEnvironment();
+  std::size_t bytes = 0;
+  for (const std::string& variable : context.environment) bytes += variable.size();
+  if (bytes > kMostTrialEnvironment) {
+    context.environment.clear();
+    context.whole = false;
+  }
+  return context;
+}
+
 std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char folder[PATH_MAX];
@@ -376,9 +402,15 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
   struct stat status {};
   if (fstat(fd, &status) != 0) return "it could not be tried before its load (it cannot be read)";
   const std::vector<std::string> scope = GlobalScope();
+  const STrialContext context = TrialContext();
   std::size_t scopeDigest = scope.size();
   for (const std::string& object : scope)
     scopeDigest = scopeDigest * 1000003u ^ std::hash<std::string>()(object);
+  // A verdict holds in the context it was reached in: another working folder or environment (a
+  // module's initialiser may read either) is tried again.
+  scopeDigest = scopeDigest * 1000003u ^ std::hash<std::string>()(context.folder);
+  for (const std::string& variable : context.environment)
+    scopeDigest = scopeDigest * 1000003u ^ std::hash<std::string>()(variable);
   const SFileIdentity identity = SFileIdentity::Of(status);
   const TKey key{identity, mode, scopeDigest};
   SVerdicts& verdicts = Verdicts();
@@ -429,6 +461,9 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
       .Text(AbsolutePath(path))
       .Number(scope.size());
   for (const std::string& object : scope) request.Text(object);
+  // The context the module's code runs in here: the trial runs it there in the same.
+  request.Text(context.folder).Number(context.whole ? context.environment.size() : kHelperOwnEnvironment);
+  for (const std::string& variable : context.environment) request.Text(variable);
   g_trials.fetch_add(1, std::memory_order_relaxed);
   // An exported bundle's own helper, beside its module, tries it; else the
   // one found for the code that asks.

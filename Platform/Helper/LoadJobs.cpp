@@ -443,6 +443,20 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
   const std::string path(reader.Text());
   std::vector<std::string> scope(std::min<std::uint64_t>(reader.Number(), 1u << 16));
   for (std::string& object : scope) object = std::string(reader.Text());
+  // The asking process's working folder and environment, when it sends them (an older build's
+  // process does not: its trial runs in the helper's own).
+  std::string folder;
+  std::vector<std::string> environment;
+  bool context = false;
+  bool ownEnvironment = true;
+  if (!reader.Failed() && !reader.AtEnd()) {
+    folder = std::string(reader.Text());
+    const std::uint64_t variables = reader.Number();
+    ownEnvironment = variables == kHelperOwnEnvironment;
+    if (!ownEnvironment) environment.resize(std::min<std::uint64_t>(variables, 1u << 16));
+    for (std::string& variable : environment) variable = std::string(reader.Text());
+    context = true;
+  }
   if (reader.Failed() || path.empty() || path[0] != '/') {
     plan.answer = Answer(kHelperFailed, "a damaged request");
     return plan;
@@ -452,6 +466,19 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
   plan.crashesBySignal = true;
   const long long address = plan.address;
   plan.work = [=](std::string& text) {
+    // The module's code (and its libraries') runs in the process's working folder and environment:
+    // the folder by its name, else as the process holds it (a folder renamed or no longer named).
+    if (context) {
+      const std::string held = "/proc/" + std::to_string(pid) + "/cwd";
+      if (!folder.empty() && chdir(folder.c_str()) != 0 && chdir(held.c_str()) != 0) {
+        // Neither reached: the trial runs in the helper's folder.
+      }
+      if (!ownEnvironment) {
+        clearenv();
+        // The job's own copies, kept for its life as putenv wants.
+        for (const std::string& variable : environment) putenv(strdup(variable.c_str()));
+      }
+    }
     // The process's global scope, in its order, so that the module's
     // symbols bind here as they will there. One that does not load here
     // (gone since, or refused by this process's own libraries) is left out.

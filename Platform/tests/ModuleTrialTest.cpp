@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -188,6 +189,40 @@ std::string TryLoad(const std::string& path, const LinuxSpecifics::SModuleTrialL
   const std::string refusal = LinuxSpecifics::TryModuleLoad(fd, path, "", "", RTLD_NOW, nullptr, limits);
   close(fd);
   return refusal;
+}
+
+// The module's code runs in the trial in the process's environment and working folder of the
+// moment, not those the helper started with: a module that crashes only where a variable is set
+// or a file lies in the working folder is refused once the process has either, and a verdict
+// reached in one context is not taken for another.
+TEST(ModuleTrial, TheTrialRunsInTheProcesssEnvironmentAndWorkingFolderOfTheMoment) {
+  pf::testing::CTempFolder folder;
+  const std::string module = CopyTrialModule(folder, "PfTrial_context.so");
+  fs::create_directories(folder / "marked");
+  std::ofstream(folder / "marked/pf-trial-crash-here") << "";
+  const fs::path working = fs::current_path();
+  // The helper is running before either changes.
+  ASSERT_EQ(TryLoad(module), "");
+  struct CCase {
+    const char* name;
+    std::function<void()> enter;
+    std::function<void()> leave;
+  };
+  const CCase cases[] = {
+      {"a variable set since", [] { setenv("PF_TRIAL_CRASH_IF_SET", "1", 1); },
+       [] { unsetenv("PF_TRIAL_CRASH_IF_SET"); }},
+      {"another working folder", [&] { fs::current_path(folder / "marked"); },
+       [&] { fs::current_path(working); }},
+  };
+  const std::string crashed = "the module stopped its loading process by signal 11 (SIGSEGV)";
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.enter();
+    const std::string refusal = TryLoad(module);
+    c.leave();
+    EXPECT_EQ(refusal.rfind(crashed, 0), 0u) << refusal;
+    EXPECT_EQ(TryLoad(module), "") << "back in the first context, the first verdict holds";
+  }
 }
 
 // The processes a trial module noted ("<module>.pids").

@@ -7,7 +7,8 @@
 // needs, found beside it, a copy of that library that crashes or aborts
 // while it loads or unloads or a newer one, and the
 // modules that need them) or what it binds to (a function of the process's
-// own libraries, one it exports a copy of). The processes a module starts
+// own libraries, one it exports a copy of), or whether it crashes only in one
+// environment or working folder. The processes a module starts
 // write their ids to "<module>.pids", one a line, so that a test can see
 // them end.
 
@@ -219,6 +220,10 @@ __attribute__((constructor)) void Initialise() {
     if (pthread_create(&thread, nullptr, Spin, nullptr) != 0) break;
   }
   Spin(nullptr);
+#elif defined(TRIAL_CONTEXT)
+  // Crashes in one context only: with PF_TRIAL_CRASH_IF_SET in the
+  // environment, or a file "pf-trial-crash-here" in the working folder.
+  if (std::getenv("PF_TRIAL_CRASH_IF_SET") != nullptr || access("pf-trial-crash-here", F_OK) == 0) Crash();
 #elif defined(TRIAL_HANG)
   for (;;) pause();
 #elif defined(TRIAL_SLOW)
