@@ -638,9 +638,12 @@ CHelper& HelperAt(const std::string& named) {
   return *helper;
 }
 
-Clock::time_point After(Clock::time_point now, std::chrono::nanoseconds time) {
+// `time` from `now`, with the helper's slack (the helper ends a job at its
+// deadline and answers after) unless `slack` is false.
+Clock::time_point After(Clock::time_point now, std::chrono::nanoseconds time, bool slack) {
   const auto most = std::chrono::duration_cast<std::chrono::nanoseconds>(kHelperNoLimit);
-  return now + std::clamp(time, std::chrono::nanoseconds(0), most) + kHelperWaitSlack;
+  return now + std::clamp(time, std::chrono::nanoseconds(0), most) +
+         (slack ? std::chrono::nanoseconds(kHelperWaitSlack) : std::chrono::nanoseconds(0));
 }
 
 // The real path of the running program.
@@ -672,7 +675,7 @@ std::vector<std::string> HelperEnvironment() {
 }
 
 SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
-                        std::chrono::nanoseconds left, bool resend) {
+                        std::chrono::nanoseconds left, bool resend, bool slackAfterLeft) {
   const std::string helper = FindHelperExecutable(codeAddress);
   if (helper.empty()) {
     SHelperAnswer answer;
@@ -680,13 +683,13 @@ SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due
                      DescribeHelperPlaces(codeAddress);
     return answer;
   }
-  return AskHelperAt(helper, request, due, left, resend);
+  return AskHelperAt(helper, request, due, left, resend, slackAfterLeft);
 }
 
 SHelperAnswer AskHelperAt(const std::string& helper, const std::string& request, std::chrono::nanoseconds due,
-                          std::chrono::nanoseconds left, bool resend) {
+                          std::chrono::nanoseconds left, bool resend, bool slackAfterLeft) {
   const Clock::time_point now = Clock::now();
-  return HelperAt(helper).Ask(request, After(now, due), After(now, left), resend);
+  return HelperAt(helper).Ask(request, After(now, due, true), After(now, left, slackAfterLeft), resend);
 }
 
 void FailHelperStarts(int count) {

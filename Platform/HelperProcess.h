@@ -36,7 +36,8 @@
 //
 // Waits: a request waits for its answer until it is due (the job's own
 // deadline plus kHelperWaitSlack) or until the time its caller has left
-// plus kHelperWaitSlack, whichever comes first. A helper that is past an
+// (plus kHelperWaitSlack, unless the caller's time is a wall budget of its
+// own), whichever comes first. A helper that is past an
 // answer's due time or answers what cannot be read is stopped (with
 // everything it runs) and started again at the next request; a caller whose
 // own time ran out only drops its connection (which ends its job there). A
@@ -93,16 +94,20 @@ constexpr std::chrono::nanoseconds kHelperNoLimit = std::chrono::hours(24);
 // Sends `request` (a message of HelperMessage.h) and waits for the answer
 // until `due` has passed (the job's deadline: the helper must have answered
 // by then plus kHelperWaitSlack) or until `left` has (what the caller has
-// left of its own time), plus kHelperWaitSlack. `codeAddress` is an address
+// left of its own time), plus kHelperWaitSlack when `slackAfterLeft` (a
+// processor budget, which the wait does not spend; a wall budget is all the
+// caller has). `codeAddress` is an address
 // inside the asking object's code: the helper is looked for from that
 // object's folder (FindHelperExecutable). A helper lost with the request in
 // hand is started again and the request sent once more, unless `resend` is
 // false (a piece of work of several requests that already sent one again).
 SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
-                        std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
+                        std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true,
+                        bool slackAfterLeft = true);
 // The same with the helper executable `helper` (an absolute path).
 SHelperAnswer AskHelperAt(const std::string& helper, const std::string& request, std::chrono::nanoseconds due,
-                          std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
+                          std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true,
+                          bool slackAfterLeft = true);
 
 // A number never given before in this process, whichever copy of the code
 // asks (the keys of what a process keeps in the helper).

@@ -503,7 +503,9 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
         CopyName(g_record.folderName, loadFolder);
         CopyName(g_record.folderPath, Folder(path));
       }
-      name = reached ? loadName : path;
+      // A name without a slash is the file in the working folder (where it was found), not one
+      // for the loader to search its library path for.
+      name = !reached ? path : loadName.find('/') == std::string::npos ? "./" + loadName : loadName;
     }
     CopyName(g_record.module, name);
     if (getcwd(g_record.workingFolder, sizeof g_record.workingFolder) == nullptr)

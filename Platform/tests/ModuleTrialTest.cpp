@@ -223,6 +223,16 @@ TEST(ModuleTrial, TheTrialRunsInTheProcesssEnvironmentAndWorkingFolderOfTheMomen
     EXPECT_EQ(refusal.rfind(crashed, 0), 0u) << refusal;
     EXPECT_EQ(TryLoad(module), "") << "back in the first context, the first verdict holds";
   }
+  // A module named by its file name in the working folder (as export-player names the one it is
+  // given) is that file there, not a name for the loader to search for.
+  fs::current_path(folder.Path());
+  const int fd = open("PfTrial_context.so", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string refusal = LinuxSpecifics::TryModuleLoad(fd, "PfTrial_context.so", "PfTrial_context.so",
+                                                            ".", RTLD_NOW, nullptr, {});
+  close(fd);
+  fs::current_path(working);
+  EXPECT_EQ(refusal, "");
 }
 
 // The processes a trial module noted ("<module>.pids").

@@ -446,8 +446,13 @@ TEST_F(QuillonFilterTest, ALoadThatRunsTextsWithoutEndStopsAtItsBudgetAndSaysIt)
                                   std::to_string(budget.count()) + " ms"),
               1)
         << log;
-    EXPECT_LE(CountLines(log, "Error: Script not compiled"), 1) << log;
-    EXPECT_EQ(CountLines(log, "Error: Script not compiled"), CountLines(log, "has spent its time budget"))
+    // The texts tried when little is left are refused for the run's time (each trial waits at
+    // most half of what is left: a few), then the first that finds it spent ends the run.
+    const int cut = CountLines(log, "its trial needs more than half of what the running script has left");
+    EXPECT_LE(cut, 12) << log;
+    EXPECT_LE(CountLines(log, "has spent its time budget"), 1) << log;
+    EXPECT_EQ(CountLines(log, "Error: Script not compiled"),
+              cut + CountLines(log, "has spent its time budget"))
         << log;
     EXPECT_EQ(log.find("dropped"), std::string::npos) << log;
     EXPECT_LT(log.find("time budget of"), log.find("Error: failed to initialize script")) << log;

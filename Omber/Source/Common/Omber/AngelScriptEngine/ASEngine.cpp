@@ -737,6 +737,7 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   std::string limit;
   // What the work and the run have left also ends the wait for the answer.
   std::chrono::nanoseconds waitLeft = LinuxSpecifics::kHelperNoLimit;
+  bool waitIsWall = false;
   if (work != nullptr) waitLeft = std::min(waitLeft, work->GetLimit() - work->GetSpent());
   if (work != nullptr && (work->GetLimit() - work->GetSpent()) / 2 < processor) {
     processor = (work->GetLimit() - work->GetSpent()) / 2;
@@ -755,7 +756,13 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
       watch_.AbortRun();
       return false;
     }
-    waitLeft = std::min(waitLeft, left);
+    // The wait too takes at most half: a helper that cannot answer in time
+    // (stalled, restarting, out of descriptors) costs the run its text, not
+    // the run itself.
+    if (left / 2 < waitLeft) {
+      waitLeft = left / 2;
+      waitIsWall = true;
+    }
     if (left / 2 < processor) {
       processor = left / 2;
       limit = "half of what the running script has left of its time budget of " +
@@ -787,6 +794,7 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   text.lineOffset = lineOffset;
   text.codeAddress = reinterpret_cast<const void*>(&CScriptCompileTrial::Run);
   text.left = waitLeft;
+  text.leftIsWall = waitIsWall;
   const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(text, processor);
   // The helper's time for the text is this thread's work, charged where the
   // thread's own time is.
@@ -808,6 +816,14 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   // this process's compile would have; it is not made again here.
   if (outcome.verdict == CScriptCompileTrial::kRefusedText && outcome.refusal.empty())
     verdict.messages = outcome.messages;
+  else if (waitIsWall && outcome.verdict != CScriptCompileTrial::kAccepted &&
+           outcome.refusal.find("what its caller had left") != std::string::npos)
+    // The wait was cut by the run's own time: said in the run's terms.
+    verdict.error =
+        "Error: Script not compiled: its trial needs more than half of what the running script "
+        "has left of its time budget of " +
+        std::to_string(static_cast<long long>(armedBudget_.count() / 1000000)) + " ms (" + outcome.refusal +
+        ")" + where;
   else if (outcome.verdict != CScriptCompileTrial::kAccepted)
     verdict.error =
         "Error: Script not compiled: " + outcome.refusal +

@@ -18,9 +18,11 @@
 //     reserves its own regions beyond any such figure);
 //   - a wall deadline, kept by the helper, at kWallFactor times the
 //     processor allowance plus kWallSlack; the process waits that long, or
-//     what its work or run has left if that is less, plus the helper's wait
-//     slack (kHelperWaitSlack) for the answer, and a helper that does not
-//     answer by its deadline is stopped and started again at the next trial.
+//     what its work has left if that is less, plus the helper's wait slack
+//     (kHelperWaitSlack) for the answer, or half of what a run has left of
+//     its budget if that is less (a run keeps the rest, whatever the
+//     helper does), and a helper that does not answer by its deadline is
+//     stopped and started again at the next trial.
 // A text is accepted only when its compile there finished without error:
 // one that ended with errors is refused with the compile's own messages,
 // which are the process's report (the process does not compile it again).
@@ -82,9 +84,10 @@ class CScriptCompileTrial {
     // looked for first).
     const void* codeAddress = nullptr;
     // What the asking work or run has left of its time: the wait for the
-    // answer ends then (plus the helper's wait slack) whatever the trial's
-    // own deadline.
+    // answer ends then (plus the helper's wait slack, unless `leftIsWall`: a
+    // run's wall budget) whatever the trial's own deadline.
     std::chrono::nanoseconds left = LinuxSpecifics::kHelperNoLimit;
+    bool leftIsWall = false;
   };
 
   // How far a verdict holds for later trials of the same text.

@@ -265,14 +265,18 @@ TEST_F(ScriptCompileTrialTest, AStoppedHelperIsReplacedWithinARunsBudget) {
   EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), stopped);
 }
 
-// A trial that does not end costs an exec() in a run what the run has left of
-// its budget and the helper's wait slack, not the trial's own deadline; the
-// text is refused this time only, and the helper serves the next.
-TEST_F(ScriptCompileTrialTest, AHelperThatDoesNotAnswerCostsARunItsBudget) {
+// A trial that does not end costs an exec() in a run half of what the run
+// has left of its budget, not the trial's own deadline: the text is refused
+// this time only, the run goes on within its budget, and the helper serves
+// the next.
+TEST_F(ScriptCompileTrialTest, AHelperThatDoesNotAnswerCostsARunHalfOfWhatItHasLeft) {
   ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
   std::string inner = "text = \"first\";";
   ASSERT_TRUE(engine_.RegisterGlobalProperty("string inner", &inner, nullptr));
-  ASSERT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
+  // The run's own text is tried (and its verdict kept) before any job is stopped.
+  const char* const run = "if (!exec(inner)) text = \"went on\";";
+  ASSERT_TRUE(engine_.ExecuteScript(run, nullptr)) << log_.All();
+  ASSERT_EQ(text_, "first");
   // The helper's job for the text is stopped: it ends only at the job's
   // wall deadline, past the run's budget.
   const pid_t helper = LinuxSpecifics::GetHelperProcessId();
@@ -299,16 +303,16 @@ TEST_F(ScriptCompileTrialTest, AHelperThatDoesNotAnswerCostsARunItsBudget) {
   inner = CostlySnippet(4000);
   log_.Clear();
   const auto start = std::chrono::steady_clock::now();
-  engine_.ExecuteScript("exec(inner);", nullptr);
+  EXPECT_TRUE(engine_.ExecuteScript(run, nullptr)) << log_.All();
   const auto took = std::chrono::steady_clock::now() - start;
   done = true;
   stopper.join();
-  EXPECT_NE(text_, "4000");
-  EXPECT_NE(log_.All().find("Error: Script not compiled: the helper did not answer within"),
+  EXPECT_EQ(text_, "went on");
+  EXPECT_NE(log_.All().find("Error: Script not compiled: its trial needs more than half of what the running "
+                            "script has left of its time budget of 300 ms (the helper did not answer within"),
             std::string::npos)
       << log_.All();
-  EXPECT_LT(took, kBudget + LinuxSpecifics::kHelperWaitSlack + 100ms * Core::CWorkBudget::kBuildSlowdown)
-      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_LT(took, kBudget) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   engine_.SetTimeBudget(0ms);
   inner = "text = \"after\";";
   log_.Clear();
