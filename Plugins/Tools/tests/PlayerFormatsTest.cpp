@@ -415,38 +415,42 @@ INSTANTIATE_TEST_SUITE_P(EachProjectFile, PlayerProjects, ::testing::ValuesIn(kP
 // What a processing script keeps is let go when its engine ends, after a render or a listing of
 // the parameters by either host: an `any` holding a string that the script dropped, and an
 // anonymous function that `exec` made in initialize() and the script keeps.
-TEST_F(PlayerFormats, WhatAProcessingScriptKeepsIsLetGoWhenItsEngineEnds) {
+struct SKeptByScript {
+  const char* name;
+  const char* globals;
+  const char* atInitialize;
+};
+const SKeptByScript kKeptByScript[] = {
+    {"string_in_any", "int dropped() { any a; string s = \"text\"; a.store(s); return 1; }", "  dropped();"},
+    {"exec_lambda", "funcdef void CB();\narray<CB@> keepCbs;",
+     "  exec(\"keepCbs.insertLast(function() {});\");\n  keepCbs[0]();"},
+};
+
+class PlayerScriptEnds : public PlayerFormats, public ::testing::WithParamInterface<SKeptByScript> {};
+
+TEST_P(PlayerScriptEnds, WhatAProcessingScriptKeepsIsLetGoWhenItsEngineEnds) {
+  const SKeptByScript& c = GetParam();
   const std::string good = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
-  const struct {
-    const char* name;
-    const char* globals;
-    const char* atInitialize;
-  } cases[] = {
-      {"string-in-any", "int dropped() { any a; string s = \"text\"; a.store(s); return 1; }",
-       "  dropped();"},
-      {"exec-lambda", "funcdef void CB();\narray<CB@> keepCbs;",
-       "  exec(\"keepCbs.insertLast(function() {});\");\n  keepCbs[0]();"},
+  const std::string script =
+      InsertAfter(std::string(c.globals) + "\n" + good, "void initialize(", c.atInitialize);
+  const CPlayerCopies copies =
+      CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
+  const std::string out = (std::filesystem::path(dir_.Path()) / (std::string(c.name) + ".wav")).string();
+  const std::string commands[] = {
+      std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
+      std::string(AU_HOST_TOOL) + " " + copies.bundle + " --list-params",
+      std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ + " --output " +
+          out,
+      std::string(AAX_HOST_TOOL) + " " + copies.module + " params",
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string script =
-        InsertAfter(std::string(c.globals) + "\n" + good, "void initialize(", c.atInitialize);
-    const CPlayerCopies copies =
-        CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
-    const std::string out = (std::filesystem::path(dir_.Path()) / (std::string(c.name) + ".wav")).string();
-    const std::string commands[] = {
-        std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
-        std::string(AU_HOST_TOOL) + " " + copies.bundle + " --list-params",
-        std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ +
-            " --output " + out,
-        std::string(AAX_HOST_TOOL) + " " + copies.module + " params",
-    };
-    for (const std::string& command : commands) {
-      SCOPED_TRACE(command);
-      EXPECT_EQ(ExitCode(command), 0) << Log();
-    }
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(ExitCode(command), 0) << Log();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKept, PlayerScriptEnds, ::testing::ValuesIn(kKeptByScript),
+                         [](const ::testing::TestParamInfo<SKeptByScript>& info) { return info.param.name; });
 
 TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
   const std::string script = (std::filesystem::path(dir_.Path()) / "bad.cxx").string();
@@ -493,66 +497,57 @@ TEST_F(PlayerFormats, ValuesOutsideTheRangeAreClampedAlikeInBothFormatsWithAWarn
     for (float sample : channel) ASSERT_LT(std::fabs(sample), 10.0f);
 }
 
+// One -p value given to one host's parameter listing: the exit status and what it says.
+struct SParamSpelling {
+  const char* name;
+  const char* value;
+  int exitCode;
+  const char* said;
+};
+
 // -p takes a value in the parameter's unit with a prefix or without, in both hosts; a value in
-// another unit is refused, saying so.
-TEST_F(PlayerFormats, ParamTakesTheCutoffInItsUnitWithAPrefix) {
-  const struct {
-    const char* value;
-    int exitCode;
-    const char* said;
-  } cases[] = {
-      {"6000", 0, "value 6000 Hz"},    {"6kHz", 0, "value 6000 Hz"},
-      {"'6 kHz'", 0, "value 6000 Hz"}, {"6k", 0, "value 6000 Hz"},
-      {"1.5k", 0, "value 1500 Hz"},    {"6dB", 2, "'dB' is not the parameter's unit (Hz)"},
-  };
-  const std::string hosts[] = {
-      std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --list-params",
-      std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " params --quiet",
-  };
-  for (const std::string& host : hosts) {
-    for (const auto& c : cases) {
-      const std::string command = host + " -p Cutoff=" + c.value;
-      SCOPED_TRACE(command);
-      EXPECT_EQ(ExitCode(command), c.exitCode) << Log();
-      EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
-    }
-  }
+// another unit is refused, saying so. A value beyond the range is clamped with the warning however
+// it is spelled: with a unit prefix that the plug-in reads, in hexadecimal, or past a double's
+// range; NaN and infinities are refused. Within the range nothing is said.
+const SParamSpelling kParamSpellings[] = {
+    {"plain", "6000", 0, "value 6000 Hz"},
+    {"prefixed", "6kHz", 0, "value 6000 Hz"},
+    {"spaced", "'6 kHz'", 0, "value 6000 Hz"},
+    {"prefix_alone", "6k", 0, "value 6000 Hz"},
+    {"fraction", "1.5k", 0, "value 1500 Hz"},
+    {"other_unit", "6dB", 2, "'dB' is not the parameter's unit (Hz)"},
+    {"above_prefixed", "'2 MHz'", 0, "2 MHz is outside the parameter's range; it is clamped to 20000 Hz"},
+    {"below_prefixed", "0.016kHz", 0, "0.016kHz is outside the parameter's range; it is clamped to 20 Hz"},
+    {"hexadecimal", "0x10", 0, "0x10 is outside the parameter's range; it is clamped to 20 Hz"},
+    {"past_double", "1e400", 0, "1e400 is outside the parameter's range; it is clamped to 20000 Hz"},
+    {"far_below", "-1e6", 0, "is outside the parameter's range; it is clamped to 20 Hz"},
+    {"nan", "nan", 2, "'nan' is not a number"},
+    {"inf", "inf", 2, "'inf' is not a number"},
+    {"within_prefixed", "0.02kHz", 0, ""},
+};
+
+class PlayerParamSpellings : public PlayerFormats,
+                             public ::testing::WithParamInterface<std::tuple<const char*, SParamSpelling>> {};
+
+TEST_P(PlayerParamSpellings, AreTakenClampedOrRefusedWithTheirReason) {
+  const auto& [host, c] = GetParam();
+  const std::string listing = std::string(host) == "au_host"
+                                  ? std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --list-params"
+                                  : std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " params --quiet";
+  const std::string command = listing + " -p Cutoff=" + c.value;
+  EXPECT_EQ(ExitCode(command), c.exitCode) << command << "\n" << Log();
+  if (*c.said != '\0')
+    EXPECT_NE(Log().find(c.said), std::string::npos) << command << "\n" << Log();
+  else
+    EXPECT_EQ(Log().find("warning"), std::string::npos) << command << "\n" << Log();
 }
 
-// A value beyond the range is clamped with the warning however it is spelled: with a unit prefix
-// that the plug-in reads, in hexadecimal, or past a double's range; NaN and infinities are refused.
-TEST_F(PlayerFormats, ParamClampsEverySpellingBeyondTheRangeWithAWarning) {
-  const struct {
-    const char* value;
-    int exitCode;
-    const char* said;
-  } cases[] = {
-      {"'2 MHz'", 0, "2 MHz is outside the parameter's range; it is clamped to 20000 Hz"},
-      {"0.016kHz", 0, "0.016kHz is outside the parameter's range; it is clamped to 20 Hz"},
-      {"0x10", 0, "0x10 is outside the parameter's range; it is clamped to 20 Hz"},
-      {"1e400", 0, "1e400 is outside the parameter's range; it is clamped to 20000 Hz"},
-      {"-1e6", 0, "is outside the parameter's range; it is clamped to 20 Hz"},
-      {"nan", 2, "'nan' is not a number"},
-      {"inf", 2, "'inf' is not a number"},
-  };
-  const std::string hosts[] = {
-      std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --list-params",
-      std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " params --quiet",
-  };
-  for (const std::string& host : hosts) {
-    for (const auto& c : cases) {
-      const std::string command = host + " -p Cutoff=" + c.value;
-      SCOPED_TRACE(command);
-      EXPECT_EQ(ExitCode(command), c.exitCode) << Log();
-      EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
-    }
-  }
-  // Within the range nothing is said.
-  for (const std::string& host : hosts) {
-    EXPECT_EQ(ExitCode(host + " -p Cutoff=0.02kHz"), 0) << Log();
-    EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
-  }
-}
+INSTANTIATE_TEST_SUITE_P(EachHost, PlayerParamSpellings,
+                         ::testing::Combine(::testing::Values("au_host", "aax_host"),
+                                            ::testing::ValuesIn(kParamSpellings)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, SParamSpelling>>& info) {
+                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST_F(PlayerFormats, AnInputWithMoreChannelsThanThePluginTakesIsRefusedNamingItsConfigurations) {
   HostCommon::CAudioData six = HostCommon::MakeTestSignal(48000.0, 6, 0.25);
