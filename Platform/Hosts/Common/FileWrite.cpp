@@ -399,27 +399,64 @@ void PauseForTest(const char* moment) {
   ::raise(SIGSTOP);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  return ReadWholeFile(path, path, bytes, error);
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, std::size_t most) {
+  return ReadWholeFile(path, path, bytes, error, most);
 }
 
-bool ReadWholeFile(const std::string& path, const std::string& opened, std::string& bytes,
-                   std::string& error) {
-  struct stat status {};
-  if (::stat(opened.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    error = path + ": is a folder";
-    return false;
-  }
-  std::ifstream file(opened, std::ios::binary);
-  if (!file) {
+bool ReadWholeFile(const std::string& path, const std::string& opened, std::string& bytes, std::string& error,
+                   std::size_t most) {
+  bytes.clear();
+  // Without blocking: a FIFO without a writer is refused, not waited for.
+  const int fd = ::open(opened.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = path + ": cannot open the file (" + std::strerror(errno) + ")";
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = path + ": cannot read the file";
+  struct CCloser {
+    int fd;
+    ~CCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    error = path + ": cannot read the file (" + std::strerror(errno) + ")";
     return false;
   }
+  if (S_ISDIR(status.st_mode)) {
+    error = path + ": is a folder";
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = path + ": is not a regular file (a FIFO, a device or a socket is not read)";
+    return false;
+  }
+  const auto tooLarge = [&](unsigned long long size) {
+    bytes.clear();
+    error = path + ": is larger than a state file may be (" + std::to_string(size) + " bytes; at most " +
+            std::to_string(most) + ")";
+    return false;
+  };
+  if (static_cast<unsigned long long>(status.st_size) > most)
+    return tooLarge(static_cast<unsigned long long>(status.st_size));
+  // One byte more than the bound tells a file that grew meanwhile.
+  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), most) + 1);
+  std::size_t length = 0;
+  while (true) {
+    if (length == bytes.size()) {
+      if (length > most) return tooLarge(length);
+      bytes.resize(std::min(most + 1, bytes.size() * 2));
+    }
+    const ssize_t count = ::read(fd, bytes.data() + length, bytes.size() - length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      bytes.clear();
+      error = path + ": cannot read the file (" + std::strerror(errno) + ")";
+      return false;
+    }
+    if (count == 0) break;
+    length += static_cast<std::size_t>(count);
+  }
+  if (length > most) return tooLarge(length);
+  bytes.resize(length);
   return true;
 }
 

@@ -80,12 +80,18 @@ class CInterruptHold {
 // choosing this way.
 void PauseForTest(const char* moment);
 
-// Reads a whole file: false with `error` "<path>: cannot open the file
-// (<reason>)", "<path>: is a folder" or "<path>: cannot read the file".
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// The largest state file the hosts read: the plug-in takes a state text of 64 MiB at most, which a
+// property list holds as base64 (4 bytes for 3), with room for the rest of the list.
+constexpr std::size_t kMostStateFileBytes = (std::size_t{64} << 20) / 3 * 4 + (std::size_t{1} << 20);
+
+// Reads a whole regular file of at most `most` bytes, opened without blocking: false with `error`
+// "<path>: cannot open the file (<reason>)", "<path>: is a folder", "<path>: is not a regular
+// file ...", "<path>: is larger than ..." (before it is read) or "<path>: cannot read the file".
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
+                   std::size_t most = kMostStateFileBytes);
 // The same, reading `opened` (a pinned path of `path`) and naming `path` in `error`.
-bool ReadWholeFile(const std::string& path, const std::string& opened, std::string& bytes,
-                   std::string& error);
+bool ReadWholeFile(const std::string& path, const std::string& opened, std::string& bytes, std::string& error,
+                   std::size_t most = kMostStateFileBytes);
 
 // The outputs of one run. Destroyed without Commit (a failed run), it removes
 // its part files: every earlier file stays as it was and nothing is left

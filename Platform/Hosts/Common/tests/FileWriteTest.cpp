@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,4 +128,48 @@ TEST(FileWrite, OutputsReplaceTheirFilesOnlyWhenCommitted) {
   EXPECT_EQ(Read(c), "earlier c");
   EXPECT_EQ(PartsOf(b), std::vector<std::string>());
   EXPECT_EQ(PartsOf(c), std::vector<std::string>());
+}
+
+// A state file is read only when it is a regular file within the bound: a FIFO without a writer,
+// a device that never ends and a sparse file far past the bound are refused at once, before a
+// byte is read, saying why; a file at the bound is read whole.
+TEST(FileWrite, AStateFileIsReadOnlyWhenRegularAndWithinItsBound) {
+  pf::testing::CTempFolder dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sparse = dir.File("sparse");
+  std::filesystem::resize_file(sparse, std::uintmax_t{1} << 40);
+  const std::string atBound = dir.File("at-bound", std::string(100, 'x'));
+  const std::string pastBound = dir.File("past-bound", std::string(101, 'x'));
+  struct {
+    std::string path;
+    std::size_t most;
+    std::string refusal;  // empty: read whole
+  } cases[] = {
+      {fifo, HostCommon::kMostStateFileBytes, "is not a regular file"},
+      {"/dev/zero", HostCommon::kMostStateFileBytes, "is not a regular file"},
+      {dir.Path(), HostCommon::kMostStateFileBytes, "is a folder"},
+      {sparse, HostCommon::kMostStateFileBytes, "is larger than a state file may be (1099511627776 bytes"},
+      {pastBound, 100, "is larger than a state file may be (101 bytes; at most 100)"},
+      {atBound, 100, ""},
+      {dir / "missing", 100, "cannot open the file"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "earlier";
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const bool read = HostCommon::ReadWholeFile(c.path, bytes, error, c.most);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(read) << error;
+      EXPECT_EQ(bytes, std::string(100, 'x'));
+      continue;
+    }
+    EXPECT_FALSE(read) << c.path;
+    EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    EXPECT_EQ(bytes, "") << c.path;
+  }
+  // The bound holds a property list of the largest state text the plug-in takes, base64.
+  EXPECT_GE(HostCommon::kMostStateFileBytes, (std::size_t{64} << 20) / 3 * 4 + 4);
 }
