@@ -1,6 +1,8 @@
 #include <Platform/CoreFoundation/CFData.h>
 #include <Platform/CoreFoundation/CFObject.h>
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -11,6 +13,11 @@ struct __CFData : pf::cf::Object {
   __CFData() : Object(kDataTypeID) {}
   bool Equals(const Object& other) const override {
     return other.GetTypeID() == kDataTypeID && static_cast<const __CFData&>(other).bytes == bytes;
+  }
+  // Equal bytes, equal hashes: a dictionary finds a data key by its hash.
+  CFHashCode Hash() const override {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   std::vector<UInt8> bytes;
 };

@@ -1,6 +1,7 @@
 #include <Platform/CoreFoundation/CFDictionary.h>
 #include <Platform/CoreFoundation/CFObject.h>
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,11 +13,22 @@ struct __CFDictionary : pf::cf::Object {
       CFRelease(entry.second);
     }
   }
-  // Linear search: the dictionaries of this system hold a handful of keys.
+  // Found by the key's hash (equal keys hash alike), so that a dictionary of many keys, such as
+  // one a property list from outside spells, is built in time linear in its keys.
   long Find(const void* key) const {
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (CFEqual(entries[i].first, key)) return static_cast<long>(i);
+    const auto range = index.equal_range(CFHash(key));
+    for (auto it = range.first; it != range.second; ++it)
+      if (CFEqual(entries[it->second].first, key)) return static_cast<long>(it->second);
     return -1;
+  }
+  void Append(const void* key, const void* value) {
+    index.emplace(CFHash(key), entries.size());
+    entries.emplace_back(key, value);
+  }
+  void Erase(size_t at) {
+    entries.erase(entries.begin() + static_cast<long>(at));
+    index.clear();
+    for (size_t i = 0; i < entries.size(); ++i) index.emplace(CFHash(entries[i].first), i);
   }
   // The same keys, each with an equal value.
   bool Equals(const Object& other) const override {
@@ -29,7 +41,9 @@ struct __CFDictionary : pf::cf::Object {
     return true;
   }
   CFHashCode Hash() const override { return static_cast<CFHashCode>(entries.size()); }
+  // In the order they were set.
   std::vector<std::pair<const void*, const void*>> entries;
+  std::unordered_multimap<CFHashCode, size_t> index;
 };
 
 extern "C" {
@@ -69,7 +83,7 @@ void CFDictionarySetValue(CFMutableDictionaryRef dict, const void* key, const vo
     dict->entries[static_cast<size_t>(index)].second = value;
     return;
   }
-  dict->entries.emplace_back(CFRetain(key), value);
+  dict->Append(CFRetain(key), value);
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dict, const void* key) {
@@ -78,7 +92,7 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef dict, const void* key) {
   if (index < 0) return;
   CFRelease(dict->entries[static_cast<size_t>(index)].first);
   CFRelease(dict->entries[static_cast<size_t>(index)].second);
-  dict->entries.erase(dict->entries.begin() + index);
+  dict->Erase(static_cast<size_t>(index));
 }
 
 void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const void** values) {

@@ -31,6 +31,16 @@ std::string EncodeBase64(const UInt8* bytes, CFIndex length) {
   return text;
 }
 
+// The value of a base64 digit, or -1.
+int Base64Value(char ch) {
+  if (ch >= 'A' && ch <= 'Z') return ch - 'A';
+  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
+  if (ch >= '0' && ch <= '9') return ch - '0' + 52;
+  if (ch == '+') return 62;
+  if (ch == '/') return 63;
+  return -1;
+}
+
 bool DecodeBase64(const char* text, std::vector<UInt8>& bytes) {
   unsigned buffer = 0;
   int bits = 0;
@@ -38,9 +48,7 @@ bool DecodeBase64(const char* text, std::vector<UInt8>& bytes) {
     const char ch = *p;
     if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') continue;
     if (ch == '=') break;
-    int value = -1;
-    for (int i = 0; i < 64; ++i)
-      if (kBase64[i] == ch) value = i;
+    const int value = Base64Value(ch);
     if (value < 0) return false;
     buffer = (buffer << 6) | static_cast<unsigned>(value);
     bits += 6;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -133,4 +134,63 @@ TEST(CFArray, ArraysWithoutCallbacksHoldPlainPointers) {
   CFRelease(retainingFixed);
   EXPECT_EQ(CFGetRetainCount(text), 1);
   CFRelease(text);
+}
+
+// A dictionary finds its keys by their hash: a property list of many keys from outside reads in
+// time linear in its keys, and every lookup still finds an equal key, whatever its type, after
+// the values are replaced and keys removed.
+TEST(CFDictionary, ManyKeysReadInLinearTimeAndEqualKeysAreFound) {
+  constexpr int kKeys = 200000;
+  std::string text = "<plist><dict>";
+  for (int i = 0; i < kKeys; ++i)
+    text += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
+  text += "<key>k7</key><integer>-7</integer></dict></plist>";
+  CFDataRef data = Text(text);
+  const auto start = std::chrono::steady_clock::now();
+  auto dict = static_cast<CFMutableDictionaryRef>(
+      const_cast<void*>(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr)));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  CFRelease(data);
+  ASSERT_NE(dict, nullptr);
+  // Quadratic lookups take minutes here; linear ones a fraction of a second (seconds sanitized).
+  EXPECT_LT(seconds, 20.0);
+  EXPECT_EQ(CFDictionaryGetCount(dict), kKeys);
+  const auto valueOf = [dict](const char* name) {
+    CFStringRef key = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+    const void* value = CFDictionaryGetValue(dict, key);
+    CFRelease(key);
+    long long number = 0;
+    if (value == nullptr ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &number))
+      return std::string("none");
+    return std::to_string(number);
+  };
+  EXPECT_EQ(valueOf("k0"), "0");
+  EXPECT_EQ(valueOf("k7"), "-7");  // a repeated key replaces the value, keeps its place
+  EXPECT_EQ(valueOf("k199999"), "199999");
+  EXPECT_EQ(valueOf("k200000"), "none");
+
+  // Keys of every type are found by an equal key made apart; removing one moves the others
+  // without losing them.
+  const UInt8 bytes[] = {1, 2, 3};
+  const long long number = 42;
+  CFTypeRef keys[] = {CFDataCreate(nullptr, bytes, 3),
+                      CFNumberCreate(nullptr, kCFNumberLongLongType, &number),
+                      CFStringCreateWithCString(nullptr, "k0", kCFStringEncodingUTF8)};
+  CFTypeRef equal[] = {CFDataCreate(nullptr, bytes, 3),
+                       CFNumberCreate(nullptr, kCFNumberLongLongType, &number),
+                       CFStringCreateWithCString(nullptr, "k0", kCFStringEncodingUTF8)};
+  CFDictionarySetValue(dict, keys[0], kCFBooleanTrue);
+  CFDictionarySetValue(dict, keys[1], kCFBooleanFalse);
+  EXPECT_EQ(CFDictionaryGetValue(dict, equal[0]), kCFBooleanTrue);
+  EXPECT_EQ(CFDictionaryGetValue(dict, equal[1]), kCFBooleanFalse);
+  CFDictionaryRemoveValue(dict, equal[2]);
+  EXPECT_FALSE(CFDictionaryContainsKey(dict, keys[2]));
+  EXPECT_EQ(valueOf("k1"), "1");
+  EXPECT_EQ(valueOf("k199999"), "199999");
+  EXPECT_EQ(CFDictionaryGetValue(dict, equal[0]), kCFBooleanTrue);
+  EXPECT_EQ(CFDictionaryGetCount(dict), kKeys + 1);
+  for (CFTypeRef key : keys) CFRelease(key);
+  for (CFTypeRef key : equal) CFRelease(key);
+  CFRelease(dict);
 }
