@@ -1,6 +1,7 @@
 // The state and presets of CAUPlug: the plug-in state in the ClassInfo under
 // "VLM_PluginState", the factory presets by number.
 
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Platform/CoreFoundation/CFData.h>
 #include <Platform/CoreFoundation/CFDictionary.h>
@@ -45,8 +46,13 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
     CFIndex length = CFDataGetLength(data);
     // The stored terminating zero is no part of the XML text.
     while (bytes != nullptr && length > 0 && bytes[length - 1] == '\0') --length;
-    if (bytes == nullptr || !state.LoadFromString(bytes, static_cast<unsigned long>(length)))
+    if (bytes == nullptr || !state.LoadFromString(bytes, static_cast<unsigned long>(length))) {
+      // Refused whole: said, so that the host's refusal has its reason.
+      Omber::CoreUtilities::LogDiagnostic(Omber::Core::IMessageLog::kWarning,
+                                          "State not restored: the state does not parse: %s",
+                                          state.GetLoadError());
       return kAudioUnitErr_InvalidPropertyValue;
+    }
   }
   if (value == nullptr) return AUMIDIEffectBase::RestoreState(inData);
   // The SDK's part and the internals' state as they stand, to go back to when
@@ -61,6 +67,9 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
   if (status == noErr && internals_->LoadFrom(state)) {
     internals_->GetHistory().AddItem();
   } else {
+    if (status == noErr)
+      Omber::CoreUtilities::LogDiagnostic(Omber::Core::IMessageLog::kWarning, "State not restored: %s",
+                                          internals_->GetLastError());
     if (before != nullptr) AUMIDIEffectBase::RestoreState(before);
     if (haveInternals) internals_->LoadStateText(internalsBefore);
     if (status == noErr) status = kAudioUnitErr_InvalidPropertyValue;
@@ -94,6 +103,10 @@ OSStatus CAUPlug::NewFactoryPresetSet(const AUPreset& inNewFactoryPreset) {
   if (number < 0 || number >= presets.GetCount()) return kAudioUnitErr_InvalidProperty;
   Omber::Audio::Plugin::IPreset& preset = presets.Item(number);
   preset.UsePreset();
+  // A preset refused whole (said on the diagnostic log) leaves the settings and the current preset
+  // as they were, and the host is told.
+  const char* refusal = internals_->GetLastError();
+  if (refusal != nullptr && *refusal != 0) return kAudioUnitErr_InvalidPropertyValue;
   const char* name = preset.GetPresetName();
   internals_->GetHistory().AddItem();
   AUPreset current{number,

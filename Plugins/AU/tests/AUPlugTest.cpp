@@ -2,6 +2,8 @@
 #include <Omber/Audio/MIDI/MIDIEvent.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Core/tests/support/EventWaiter.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Platform/AudioToolbox/AudioUnitUtilities.h>
 #include <Platform/AudioToolbox/MIDIServices.h>
 #include <Platform/CoreFoundation/CFArray.h>
@@ -360,10 +362,19 @@ TEST(AUPlug, StateRoundTripKeepsTheTextWithItsZero) {
                                    static_cast<CFIndex>(std::strlen(text) + 1));
     CFDictionarySetValue(damaged, CFSTR("VLM_PluginState"), bytes);
     CFPropertyListRef damagedState = damaged;
+    // The refusal is said on the diagnostic log with its reason, so that the host's status has one.
+    Omber::CoreUtilities::CMemMessageLog said;
+    Omber::CoreUtilities::SetDiagnosticLog(&said);
     EXPECT_EQ(AudioUnitSetProperty(copy.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
                                    &damagedState, sizeof damagedState),
               kAudioUnitErr_InvalidPropertyValue)
         << text;
+    Omber::CoreUtilities::SetDiagnosticLog(nullptr);
+    ASSERT_EQ(said.GetMessagesCount(Omber::Core::IMessageLog::kWarning), 1) << text;
+    const std::string reason = said.GetMessages().back().text.GetChar();
+    EXPECT_EQ(reason.rfind("State not restored: the state ", 0), 0u) << reason;
+    EXPECT_NE(reason.find(text == texts[0] ? "does not parse" : "\"p0\" is not a number"), std::string::npos)
+        << reason;
     EXPECT_NEAR(copy.Plug().GetInputParams().Adapter(1).GetValue(), 0.8, 1e-6) << text;
     CFRelease(bytes);
     CFRelease(damaged);

@@ -9,6 +9,7 @@
 // thread.
 #include <Omber/Audio/Plugin/AudioPluginInternals.h>
 #include <Omber/Containers/NamedAttributes.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/DirectoryWalker.h>
 #include <Omber/System/FileUtils.h>
@@ -80,6 +81,12 @@ class CSaveDataObject : public virtual Core::TIArgReturnCommand<bool, const char
  private:
   const Serialization::CXmlDataObject& data_;
 };
+
+// A preset refused whole is said on the diagnostic log, so that whoever asked for it (a host, the
+// user default at the start) learns why the settings stayed as they were.
+void SayPresetNotLoaded(const char* reason) {
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning, "Preset not loaded: %s", reason);
+}
 
 }  // namespace
 
@@ -217,12 +224,14 @@ bool CAudioPluginInternalsBase::DoLoadPreset(const char* path, const char* conte
   Serialization::CXmlDataObject data("Preset", Serialization::CXmlBaseDataObject::kXmlAttributes);
   if (!data.LoadFile(path)) {
     SetLastError("the preset \"", path, (std::string("\" cannot be read: ") + data.GetLoadError()).c_str());
+    SayPresetNotLoaded(GetLastError());
     return false;
   }
   data.SetMetadata(&metadata);
   if (!CheckStateStream(data)) {
     const std::string reason = GetLastError();
     SetLastError("the preset \"", path, ("\" is refused: " + reason).c_str());
+    SayPresetNotLoaded(GetLastError());
     return false;
   }
   SetLastError("");

@@ -661,11 +661,13 @@ bool CAudioPluginInternalsBase::SaveStateText(std::string& text) const {
 
 bool CAudioPluginInternalsBase::LoadStateText(const std::string& text) {
   Serialization::CXmlDataObject state("Preset", Serialization::CXmlBaseDataObject::kXmlAttributes);
-  if (!state.LoadFromString(text.c_str(), static_cast<unsigned long>(text.size()))) {
+  if (!state.LoadFromString(text.c_str(), static_cast<unsigned long>(text.size())))
     SetLastError("the state does not parse: ", state.GetLoadError());
-    return false;
-  }
-  return LoadFrom(state);
+  else if (LoadFrom(state))
+    return true;
+  // Refused whole: said, so that the host's refusal has its reason.
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning, "State not restored: %s", GetLastError());
+  return false;
 }
 
 }  // namespace Omber::Audio::Plugin

@@ -1,6 +1,8 @@
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
 
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -229,9 +231,16 @@ TEST(AudioPluginPresets, FailedSavesAndBadFilesChangeNothing) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
   for (const std::string& path : {truncated, foreign, User(settings, "Missing.preset"), fifo, zero}) {
+    // Each refusal is said on the diagnostic log, once, with its reason.
+    CoreUtilities::CMemMessageLog said;
+    CoreUtilities::SetDiagnosticLog(&said);
     EXPECT_FALSE(internals.LoadPreset(path.c_str(), nullptr)) << path;
+    CoreUtilities::SetDiagnosticLog(nullptr);
     EXPECT_NE(std::string(internals.GetLastError()).find(path), std::string::npos)
         << internals.GetLastError();
+    ASSERT_EQ(said.GetMessagesCount(Core::IMessageLog::kWarning), 1) << path;
+    EXPECT_EQ(std::string(said.GetMessages().back().text.GetChar()),
+              std::string("Preset not loaded: ") + internals.GetLastError());
     EXPECT_DOUBLE_EQ(Gain(host), 1.25);
     EXPECT_EQ(Name(internals), "Good");
     EXPECT_EQ(Path(internals), good);
