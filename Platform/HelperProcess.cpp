@@ -674,8 +674,10 @@ std::vector<std::string> HelperEnvironment() {
   return kept;
 }
 
-SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
-                        std::chrono::nanoseconds left, bool resend, bool slackAfterLeft) {
+namespace {
+
+SHelperAnswer Ask(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
+                  std::chrono::nanoseconds left, bool resend, bool slackAfterLeft) {
   const std::string helper = FindHelperExecutable(codeAddress);
   if (helper.empty()) {
     SHelperAnswer answer;
@@ -683,13 +685,26 @@ SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due
                      DescribeHelperPlaces(codeAddress);
     return answer;
   }
-  return AskHelperAt(helper, request, due, left, resend, slackAfterLeft);
+  const Clock::time_point now = Clock::now();
+  return HelperAt(helper).Ask(request, After(now, due, true), After(now, left, slackAfterLeft), resend);
+}
+
+}  // namespace
+
+SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
+                        std::chrono::nanoseconds left, bool resend) {
+  return Ask(request, due, codeAddress, left, resend, true);
+}
+
+SHelperAnswer AskHelperWithin(const std::string& request, std::chrono::nanoseconds due,
+                              const void* codeAddress, std::chrono::nanoseconds left, bool resend) {
+  return Ask(request, due, codeAddress, left, resend, false);
 }
 
 SHelperAnswer AskHelperAt(const std::string& helper, const std::string& request, std::chrono::nanoseconds due,
-                          std::chrono::nanoseconds left, bool resend, bool slackAfterLeft) {
+                          std::chrono::nanoseconds left, bool resend) {
   const Clock::time_point now = Clock::now();
-  return HelperAt(helper).Ask(request, After(now, due, true), After(now, left, slackAfterLeft), resend);
+  return HelperAt(helper).Ask(request, After(now, due, true), After(now, left, true), resend);
 }
 
 void FailHelperStarts(int count) {

@@ -94,20 +94,21 @@ constexpr std::chrono::nanoseconds kHelperNoLimit = std::chrono::hours(24);
 // Sends `request` (a message of HelperMessage.h) and waits for the answer
 // until `due` has passed (the job's deadline: the helper must have answered
 // by then plus kHelperWaitSlack) or until `left` has (what the caller has
-// left of its own time), plus kHelperWaitSlack when `slackAfterLeft` (a
-// processor budget, which the wait does not spend; a wall budget is all the
-// caller has). `codeAddress` is an address
+// left of its own time), plus kHelperWaitSlack (a processor budget, which
+// the wait does not spend; see AskHelperWithin for a wall budget). `codeAddress` is an address
 // inside the asking object's code: the helper is looked for from that
 // object's folder (FindHelperExecutable). A helper lost with the request in
 // hand is started again and the request sent once more, unless `resend` is
 // false (a piece of work of several requests that already sent one again).
 SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
-                        std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true,
-                        bool slackAfterLeft = true);
+                        std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
+// The same for a caller whose `left` is a wall budget of its own (a run's time budget): the wait
+// ends when `left` has passed, without the slack.
+SHelperAnswer AskHelperWithin(const std::string& request, std::chrono::nanoseconds due,
+                              const void* codeAddress, std::chrono::nanoseconds left, bool resend = true);
 // The same with the helper executable `helper` (an absolute path).
 SHelperAnswer AskHelperAt(const std::string& helper, const std::string& request, std::chrono::nanoseconds due,
-                          std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true,
-                          bool slackAfterLeft = true);
+                          std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
 
 // A number never given before in this process, whichever copy of the code
 // asks (the keys of what a process keeps in the helper).

@@ -538,6 +538,17 @@ bool CAAXInstance::RestoreState(const std::vector<char>& bytes, std::string& err
     return false;
   }
   const auto* chunk = reinterpret_cast<const AAX_SPlugInChunk*>(bytes.data());
+  // A chunk of another id is one the plug-in passes over: restoring it would restore nothing.
+  const AAX_CTypeID expected = GetStateChunkID();
+  if (chunk->fChunkID != expected) {
+    const auto named = [](AAX_CTypeID id) {
+      const std::string code = FourCC(id);
+      return code.empty() ? Hex(id) : code;
+    };
+    error = "the state is a chunk of id " + named(chunk->fChunkID) + ", not the plug-in's state chunk (" +
+            named(expected) + ")";
+    return false;
+  }
   const AAX_Result result = effect_->SetChunk(chunk->fChunkID, chunk);
   if (result != AAX_SUCCESS) {
     error = "the plug-in refused the state (result " + std::to_string(result) + ")";

@@ -7,8 +7,10 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,6 +122,12 @@ TEST(AAXHost, StateRoundTripAndDamagedStatesRefused) {
   padded.push_back(0);
   EXPECT_FALSE(instance.RestoreState(padded, error));
   EXPECT_NE(std::string::npos, error.find("oversized")) << error;
+  // A chunk of another id restores nothing, and says so.
+  std::vector<char> other(saved);
+  std::memcpy(other.data() + offsetof(AAX_SPlugInChunk, fChunkID), "DCBA", 4);
+  EXPECT_FALSE(instance.RestoreState(other, error));
+  EXPECT_NE(std::string::npos, error.find("the state is a chunk of id 'ABCD', not the plug-in's state chunk"))
+      << error;
   ASSERT_TRUE(instance.RestoreState(saved, error)) << error;
   for (const auto& parameter : instance.ListParameters()) {
     if (parameter.id == "Gain") {

@@ -96,7 +96,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
   // the text is started again once for the whole trial, not once a request.
   bool resend = true;
   for (int round = 0; round < 3; ++round) {
-    SHelperAnswer answer = AskHelper(request, wall, text.codeAddress, left(), resend, !text.leftIsWall);
+    SHelperAnswer answer = text.leftIsWall ? AskHelperWithin(request, wall, text.codeAddress, left(), resend)
+                                           : AskHelper(request, wall, text.codeAddress, left(), resend);
     resend = resend && !answer.resent;
     outcome.wall += answer.wall;
     if (!answer.answered) {
@@ -117,7 +118,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
             .Number(text.moduleKey)
             .Text(text.moduleText ? *text.moduleText : std::string())
             .Text(text.moduleFunctions ? *text.moduleFunctions : std::string());
-      answer = AskHelper(supply.Take(), wall, text.codeAddress, left(), resend, !text.leftIsWall);
+      answer = text.leftIsWall ? AskHelperWithin(supply.Take(), wall, text.codeAddress, left(), resend)
+                               : AskHelper(supply.Take(), wall, text.codeAddress, left(), resend);
       resend = resend && !answer.resent;
       outcome.wall += answer.wall;
       if (!answer.answered) {
