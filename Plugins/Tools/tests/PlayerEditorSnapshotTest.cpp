@@ -503,7 +503,8 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
 
 // A state that names a skin outside the skins folders, or one that does not exist, is refused
 // where the state is read: each host says so with the file and the reason, and the editor draws
-// the skin it had (the factory skin); the run goes on (exit 0).
+// the skin it had (the factory skin); the run goes on (exit 0). A missing one of the user's folder
+// is said too, and the editor draws the global skin (the factory skin).
 TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
@@ -511,11 +512,18 @@ TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
   ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", bundle, log), 0) << Contents(log);
   const std::string outside =
       dir.File("outside/skin.xml", "<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  // A missing skin of the user's skins folder is kept in the state (it is used once it is there)
+  // and said.
   const struct {
     std::string skin;
-    const char* reason;
-  } skins[] = {{outside, "it lies outside the factory and user skins folders"},
-               {dir / "outside/missing.xml", "it does not exist"}};
+    std::string said;
+  } skins[] = {{outside, "The skin file " + outside +
+                             " named by the state is refused: it lies outside the factory and "
+                             "user skins folders"},
+               {dir / "outside/missing.xml", "The skin file " + (dir / "outside/missing.xml") +
+                                                 " named by the state is refused: it does not exist"},
+               {"%USER_SKINS_PATH%/missing.xml",
+                "/missing.xml named by the state does not exist; the editor shows the global skin"}};
   const auto run = [&](const std::string& command) {
     const int status =
         std::system(("HOME='" + (dir / "home") + "' exec " + command + " > " + log + " 2>&1").c_str());
@@ -532,7 +540,7 @@ TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
         << Contents(log);
     const pf::testing::SSavedState state{aax, Contents(saved)};
     ASSERT_NE(state.Text().find("useDefault=\"1\""), std::string::npos) << state.Text();
-    for (const auto& [skin, reason] : skins) {
+    for (const auto& [skin, said] : skins) {
       SCOPED_TRACE(skin);
       const std::string named = dir / (aax ? "named.bin" : "named.plist");
       pf::testing::WriteText(named,
@@ -542,9 +550,7 @@ TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
       std::filesystem::remove(png);
       EXPECT_EQ(run(host + (aax ? " --state-in " : " --load-state ") + named + " --snapshot " + png), 0)
           << Contents(log);
-      EXPECT_NE(Contents(log).find("The skin file " + skin + " named by the state is refused: " + reason),
-                std::string::npos)
-          << Contents(log);
+      EXPECT_NE(Contents(log).find(said), std::string::npos) << Contents(log);
       EXPECT_TRUE(Contents(png) == Contents(reference)) << "not the skin the editor had\n" << Contents(log);
     }
   }

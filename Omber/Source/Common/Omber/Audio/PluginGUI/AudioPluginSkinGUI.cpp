@@ -723,6 +723,13 @@ bool CAudioPluginSkinGUI::DoDeSerializeSelfFrom(Serialization::IReadDataStream c
     // Another is said, with the reason, and the editor keeps the skin it had.
     if (IsSkinPathAllowed(path)) {
       skinPath_ = path;
+      // Kept (the state names it still when saved again, and it is used once it is there), and
+      // said: the editor shows the global skin meanwhile.
+      if (!System::FileUtils::FileExists(path.c_str()))
+        CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                     "The skin file %s named by the state does not exist; the editor shows "
+                                     "the global skin",
+                                     path.c_str());
     } else {
       useGlobalSkin_ = oldGlobal;
       if (!path.empty())
