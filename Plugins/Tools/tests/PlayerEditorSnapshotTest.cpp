@@ -505,7 +505,9 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
 // where the state is read: each host says so with the file and the reason, and the editor draws
 // the skin it had (the factory skin); the run goes on (exit 0). A missing one of the user's folder
 // is said too, and the editor draws the global skin (the factory skin).
-TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
+class PlayerEditorStateSkin : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlayerEditorStateSkin, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
   const std::string bundle = dir / "Placed.component";
@@ -529,8 +531,8 @@ TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
         std::system(("HOME='" + (dir / "home") + "' exec " + command + " > " + log + " 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
-  for (const bool aax : {false, true}) {
-    SCOPED_TRACE(aax ? "aax-host" : "au-host");
+  {
+    const bool aax = GetParam();
     const std::string host = aax ? std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN +
                                        " render --signal 0.1 --output " + (dir / "out.wav")
                                  : std::string(AU_HOST_TOOL) + " " + bundle;
@@ -555,6 +557,11 @@ TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachHost, PlayerEditorStateSkin, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "aax_host" : "au_host");
+                         });
 
 // A state that names a DSP script other than the player's own is not used: the player runs its
 // project's script, and each host says so once, with the file, why (missing, outside the script

@@ -494,19 +494,32 @@ TEST(HostOutputs, AnInterruptedRenderLeavesTheEarlierFilesAndNoPart) {
 // One rule for parameter values in both tools: the parameter's own units
 // (its unit may follow the number), -n for positions 0 to 1; output
 // parameters, a unit not the parameter's and a position past the render's
-// end are refused.
-TEST(HostOutputs, BothToolsTakeParameterValuesInTheirUnits) {
-  const struct {
-    const char* name;
-    std::string tool;            // the tool and its gain unit (Gain 0 to 2, shown "1.00")
-    std::string list;            // what lists the parameters after the settings
-    std::string gainAtAQuarter;  // the listing's Gain line at position 0.25
-  } hosts[] = {
-      {"au-host", std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE, "--quiet --list-params",
-       "value 0.50  position 0.25"},
-      {"aax-host", std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN, "params",
-       "value 0.50\tnormalized 0.250000"},
-  };
+// end are refused. One test per tool.
+struct SParamTool {
+  const char* name;
+  std::string tool;            // the tool and its gain unit (Gain 0 to 2, shown "1.00")
+  std::string list;            // what lists the parameters after the settings
+  std::string gainAtAQuarter;  // the listing's Gain line at position 0.25
+  std::string render;          // a render of 0.1 s at 48 kHz, before its output
+};
+
+class HostParamUnits : public ::testing::TestWithParam<int> {
+ protected:
+  static SParamTool Tool(int index) {
+    const SParamTool tools[] = {
+        {"au_host", std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE, "--quiet --list-params",
+         "value 0.50  position 0.25",
+         std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE + " --input test:0.1 --rate 48000"},
+        {"aax_host", std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN, "params",
+         "value 0.50\tnormalized 0.250000",
+         std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN + " render --signal 0.1 --rate 48000"},
+    };
+    return tools[index];
+  }
+};
+
+TEST_P(HostParamUnits, BothToolsTakeParameterValuesInTheirUnits) {
+  const SParamTool host = Tool(GetParam());
   const struct {
     const char* options;
     int exitCode;
@@ -521,32 +534,29 @@ TEST(HostOutputs, BothToolsTakeParameterValuesInTheirUnits) {
       {"-p OUT:Level=0.5", 2, "OUT:Level is an output of the"},
       {"-p Gain=x", 2, "'x' is not a number"},
   };
-  for (const auto& host : hosts) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(host.name) + ": " + c.options);
-      pf::testing::CTempFolder dir;
-      CChild run(host.tool + " " + host.list + " " + c.options);
-      const int status = run.Wait();
-      ASSERT_TRUE(WIFEXITED(status)) << run.Text();
-      EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << run.Text();
-      const std::string expected = *c.message != '\0' ? std::string(c.message) : host.gainAtAQuarter;
-      EXPECT_NE(run.Text().find(expected), std::string::npos) << run.Text();
-    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    CChild run(host.tool + " " + host.list + " " + c.options);
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << run.Text();
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << run.Text();
+    const std::string expected = *c.message != '\0' ? std::string(c.message) : host.gainAtAQuarter;
+    EXPECT_NE(run.Text().find(expected), std::string::npos) << run.Text();
   }
   // A change at or past the render's end never happens: it is refused.
   pf::testing::CTempFolder dir;
-  const std::string renders[] = {
-      std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE + " --input test:0.1 --rate 48000",
-      std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN + " render --signal 0.1 --rate 48000"};
-  for (const std::string& render : renders) {
-    CChild run(render + " --output " + (dir / "out.wav") + " -p Gain=1@4800 -p Gain=2@4800");
-    const int status = run.Wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << run.Text();
-    EXPECT_NE(run.Text().find("sample 4800 is at or past the render's end (4800 frames)"), std::string::npos)
-        << run.Text();
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
-  }
+  CChild run(host.render + " --output " + (dir / "out.wav") + " -p Gain=1@4800 -p Gain=2@4800");
+  const int status = run.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << run.Text();
+  EXPECT_NE(run.Text().find("sample 4800 is at or past the render's end (4800 frames)"), std::string::npos)
+      << run.Text();
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachTool, HostParamUnits, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0 ? "au_host" : "aax_host");
+                         });
 
 // What a tool prints on standard output is its result: when it does not all
 // reach it (a full device), the run fails and says so; the same run into
