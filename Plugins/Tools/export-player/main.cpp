@@ -447,5 +447,6 @@ int main(int argc, char** argv) {
   staging.SetExported();
   std::fprintf(stdout, "exported %s (%s)\n", target.c_str(),
                skins.empty() ? "no skins: the plug-in has no editor" : ("skins from " + skins).c_str());
-  return 0;
+  // A line that did not reach standard output (closed, a full device) fails the run, as in the hosts.
+  return HostCommon::FinishStandardOutput("export-player", 0);
 }

@@ -414,6 +414,23 @@ TEST_F(ExportPlayer, AnInterruptedExportRemovesItsStagingFolderAndSaysSo) {
 
 // An export that fails once its bundle is staged (its target is a folder of
 // another kind) removes the staging folder and says so.
+// The line that says what was exported is the run's result: when standard output does not take it
+// (a full device), the run fails and says so, the export in place all the same.
+TEST_F(ExportPlayer, AResultThatStandardOutputDoesNotTakeFailsTheRun) {
+  const std::string target = dir_ / "Full.component";
+  const std::string command = std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT +
+                              " --executable " + AU_PLAYER_MODULE + " " + target + " > /dev/full 2> " +
+                              (dir_ / "log.txt");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << Log();
+  EXPECT_NE(
+      Log().find("export-player: error: standard output: what the run printed there was not all written"),
+      std::string::npos)
+      << Log();
+  EXPECT_TRUE(fs::exists(target + "/Contents/Info.plist"));
+}
+
 TEST_F(ExportPlayer, AFailedExportRemovesItsStagingFolderAndSaysSo) {
   const std::string target = dir_.Folder("Other.component");
   dir_.File("Other.component/notes.txt", "not an export");
