@@ -148,12 +148,16 @@ TEST_F(PluginEditorWindowDisplay, AnEditorLargerThanTheScreenGetsAWindowInsideIt
     if (!(plugin->editor.size == c.editor)) plugin->editor.Resize(c.editor);
     SyncBackend();
     XWindowAttributes attributes{};
+    // The X server's window, then the toolkit's record of it, which follows once the server's
+    // notification has been served.
     ASSERT_TRUE(RunUntil([&] {
       SyncBackend();
       return XGetWindowAttributes(display_, xWindowOf_(window->GetOSRef()), &attributes) != 0 &&
-             attributes.width == c.window.width && attributes.height == c.window.height;
+             attributes.width == c.window.width && attributes.height == c.window.height &&
+             window->GetSize().width == c.window.width && window->GetSize().height == c.window.height;
     })) << attributes.width
-        << " x " << attributes.height;
+        << " x " << attributes.height << " (the toolkit's: " << window->GetSize().width << " x "
+        << window->GetSize().height << ")";
     EXPECT_EQ(window->GetSize().width, c.window.width);
     EXPECT_EQ(window->GetSize().height, c.window.height);
     const Core::C2DPoint at = window->GetPosition();
