@@ -4,7 +4,14 @@
 using pf::cf::AsMutableObject;
 using pf::cf::AsObject;
 
+namespace {
+// Only its address is used.
+const char kNullAllocator = 0;
+}  // namespace
+
 extern "C" {
+
+const CFAllocatorRef kCFAllocatorNull = reinterpret_cast<CFAllocatorRef>(&kNullAllocator);
 
 CFTypeRef CFRetain(CFTypeRef cf) {
   if (cf) AsMutableObject(cf)->Retain();

@@ -39,6 +39,10 @@ typedef enum { kCFCompareLessThan = -1, kCFCompareEqualTo = 0, kCFCompareGreater
 
 extern "C" {
 
+// The allocator that frees nothing, for data made without a copy of bytes the
+// caller keeps (CFDataCreateWithBytesNoCopy).
+extern const CFAllocatorRef kCFAllocatorNull;
+
 CFTypeRef CFRetain(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
 CFIndex CFGetRetainCount(CFTypeRef cf);

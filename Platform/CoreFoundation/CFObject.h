@@ -4,6 +4,9 @@
 #include <Platform/CoreFoundation/CFBase.h>
 
 #include <atomic>
+#include <vector>
+
+typedef const struct __CFData* CFDataRef;
 
 namespace pf::cf {
 
@@ -52,5 +55,8 @@ inline const Object* AsObject(CFTypeRef cf) {
 inline Object* AsMutableObject(CFTypeRef cf) {
   return const_cast<Object*>(AsObject(cf));
 }
+
+// A data object that takes the vector's bytes over without copying them.
+CFDataRef CreateDataAdopting(std::vector<UInt8>&& bytes);
 
 }  // namespace pf::cf

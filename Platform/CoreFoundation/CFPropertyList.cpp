@@ -10,7 +10,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,9 +44,13 @@ int Base64Value(char ch) {
 }
 
 bool DecodeBase64(const char* text, std::vector<UInt8>& bytes) {
+  text = text ? text : "";
+  // Three bytes for every four digits at most: the vector is made once, never
+  // grown by doubling, so a large value costs its own size and no more.
+  bytes.reserve(std::strlen(text) / 4 * 3 + 3);
   unsigned buffer = 0;
   int bits = 0;
-  for (const char* p = text ? text : ""; *p; ++p) {
+  for (const char* p = text; *p; ++p) {
     const char ch = *p;
     if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') continue;
     if (ch == '=') break;
@@ -176,7 +182,7 @@ CFTypeRef Read(const tinyxml2::XMLElement* element) {
   if (name == "data") {
     std::vector<UInt8> bytes;
     if (!DecodeBase64(text, bytes)) return nullptr;
-    return CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
+    return pf::cf::CreateDataAdopting(std::move(bytes));
   }
   if (name == "array") {
     CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);

@@ -602,11 +602,15 @@ bool CInstance::SaveState(std::string& text, std::string& error) const {
   return true;
 }
 
-bool CInstance::RestoreState(const std::string& text, std::string& error) {
-  CFDataRef data =
-      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
+bool CInstance::RestoreState(std::string text, std::string& error) {
+  // The text is parsed where it lies and freed once the property list holds
+  // what it says, so that the file's bytes are not held beside the unit's
+  // restore.
+  CFDataRef data = CFDataCreateWithBytesNoCopy(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                               static_cast<CFIndex>(text.size()), kCFAllocatorNull);
   CFPropertyListRef state = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
   CFRelease(data);
+  std::string().swap(text);
   if (state == nullptr) {
     error = "not a property list";
     return false;

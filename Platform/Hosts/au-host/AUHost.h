@@ -132,9 +132,10 @@ class CInstance {
   // began), which no render's output holds.
   std::uint64_t GetMIDIOutputOutsideRenders() const { return midiOutsideRenders_; }
 
-  // The ClassInfo as XML property-list text, and back.
+  // The ClassInfo as XML property-list text, and back (the text is taken
+  // over and freed once parsed).
   bool SaveState(std::string& text, std::string& error) const;
-  bool RestoreState(const std::string& text, std::string& error);
+  bool RestoreState(std::string text, std::string& error);
   std::vector<std::string> GetFactoryPresets() const;
   bool LoadFactoryPreset(int number, std::string& error);
 

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 using namespace AUHost;
 using HostCommon::CArgParser;
@@ -426,7 +427,7 @@ static int Run(int argc, char** argv) {
     if (!HostCommon::ReadWholeFile(args.Get("load-state"), HostCommon::PinInputPath(args.Get("load-state")),
                                    text, error))
       return Fail(error);
-    if (!instance.RestoreState(text, error)) return Fail(args.Get("load-state") + ": " + error);
+    if (!instance.RestoreState(std::move(text), error)) return Fail(args.Get("load-state") + ": " + error);
   }
   if (args.Has("preset") && !instance.LoadFactoryPreset(presetNumber, error)) return Fail(error);
   planning.reset();
