@@ -8,6 +8,7 @@
 #include <Plugins/AU/AUPlug.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace OmberExt::AUPlugin {
@@ -37,8 +38,8 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
                           ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(inData),
                                                  __CFStringMakeConstantString(kAUPlugStateKey))
                           : nullptr;
-  Omber::Serialization::CXmlDataObject state("Preset",
-                                             Omber::Serialization::CXmlBaseDataObject::kXmlAttributes);
+  auto state = std::make_unique<Omber::Serialization::CXmlDataObject>(
+      "Preset", Omber::Serialization::CXmlBaseDataObject::kXmlAttributes);
   if (value != nullptr) {
     if (CFGetTypeID(value) != CFDataGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
     const auto data = static_cast<CFDataRef>(value);
@@ -46,11 +47,11 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
     CFIndex length = CFDataGetLength(data);
     // The stored terminating zero is no part of the XML text.
     while (bytes != nullptr && length > 0 && bytes[length - 1] == '\0') --length;
-    if (bytes == nullptr || !state.LoadFromString(bytes, static_cast<unsigned long>(length))) {
+    if (bytes == nullptr || !state->LoadFromString(bytes, static_cast<unsigned long>(length))) {
       // Refused whole: said, so that the host's refusal has its reason.
       Omber::CoreUtilities::LogDiagnostic(Omber::Core::IMessageLog::kWarning,
                                           "State not restored: the state does not parse: %s",
-                                          state.GetLoadError());
+                                          state->GetLoadError());
       return kAudioUnitErr_InvalidPropertyValue;
     }
   }
@@ -64,7 +65,11 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
   std::string internalsBefore;
   const bool haveInternals = internals_->SaveStateText(internalsBefore);
   OSStatus status = AUMIDIEffectBase::RestoreState(inData);
-  if (status == noErr && internals_->LoadFrom(state)) {
+  const bool loaded = status == noErr && internals_->LoadFrom(*state);
+  // The parsed document is freed before the undo step records the restored
+  // state: the two are never held at once.
+  state.reset();
+  if (loaded) {
     internals_->GetHistory().AddItem();
   } else {
     if (status == noErr)
