@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace OmberExt::AAXPlugin {
 
@@ -211,7 +212,8 @@ AAX_Result CAAXPluginParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk
   const std::size_t available = static_cast<std::size_t>(chunk->fSize) - kAAX_ChunkHeaderSize;
   const std::size_t length = strnlen(chunk->fData, available);
   if (length + kAAXStateChunkOverhead != static_cast<std::size_t>(chunk->fSize)) return AAX_ERROR_NULL_OBJECT;
-  return internals_->LoadStateText(std::string(chunk->fData, length)) ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
+  return internals_->LoadStateText(std::string_view(chunk->fData, length)) ? AAX_SUCCESS
+                                                                           : AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result CAAXPluginParameters::CompareActiveChunk(const AAX_SPlugInChunk* chunk,

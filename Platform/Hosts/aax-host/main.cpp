@@ -225,6 +225,8 @@ bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::strin
   std::string text;
   if (!HostCommon::ReadWholeFile(path, HostCommon::PinInputPath(path), text, error)) return false;
   const std::vector<char> bytes(text.begin(), text.end());
+  // Not held beside its copy while the plug-in restores it.
+  std::string().swap(text);
   if (!instance.RestoreState(bytes, error)) {
     error = path + ": " + error;
     return false;

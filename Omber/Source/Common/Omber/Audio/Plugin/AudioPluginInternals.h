@@ -72,6 +72,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omber::Audio::Plugin {
@@ -346,9 +347,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   bool SaveTo(Serialization::IWriteDataStream& stream) const { return SerializeTo(stream); }
   bool LoadFrom(const Serialization::IReadDataStream& stream);
   // The state as XML text, and back (LoadFrom's checks, plus a text that
-  // does not parse).
+  // does not parse); the text is read where it lies, not copied.
   bool SaveStateText(std::string& text) const;
-  bool LoadStateText(const std::string& text);
+  bool LoadStateText(std::string_view text);
   bool IsDeSerializing() const { return deserializing_.load(); }
   Serialization::CIncrementalHistoryManager& GetHistory() { return history_; }
 

@@ -659,9 +659,9 @@ bool CAudioPluginInternalsBase::SaveStateText(std::string& text) const {
   return true;
 }
 
-bool CAudioPluginInternalsBase::LoadStateText(const std::string& text) {
+bool CAudioPluginInternalsBase::LoadStateText(std::string_view text) {
   Serialization::CXmlDataObject state("Preset", Serialization::CXmlBaseDataObject::kXmlAttributes);
-  if (!state.LoadFromString(text.c_str(), static_cast<unsigned long>(text.size())))
+  if (!state.LoadFromString(text.data(), static_cast<unsigned long>(text.size())))
     SetLastError("the state does not parse: ", state.GetLoadError());
   else if (LoadFrom(state))
     return true;
