@@ -285,6 +285,14 @@ void CModelState::DisconnectFromModel() {
   connected_ = false;
 }
 
+std::size_t CModelState::GetValueCount() const {
+  std::size_t count = params_.size() + curves_.size() + surfaces_.size() + strings_.size() +
+                      properties_.size() + collectionCounts_.size() + groups_.size() + metadata_.size();
+  for (StateElement const& element : groups_) count += element.GetValue().GetValueCount();
+  for (StateElement const& element : metadata_) count += element.GetValue().GetValueCount();
+  return count;
+}
+
 bool CModelState::SerializeTo(Serialization::IWriteDataStream& stream) const {
   bool result = stream.WriteAttribute("version", kVersion);
   result = WriteList(stream, "params", "p", params_) && result;

@@ -32,6 +32,7 @@
 #include <Omber/Serialization/SerializableNamedValue.h>
 #include <Omber/Serialization/TypeSerializer.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace Omber::AppEngine {
@@ -98,6 +99,10 @@ class CModelState : public virtual Serialization::ISerializable {
   void RestoreToObjects(Runtime::IConstDynamicObjectsDictionary& objects) const;
   // Gives the property elements fresh init commands that no property info is connected to.
   void DisconnectFromModel();
+
+  // The values the state holds: the items of all its lists, each nested group or metadata state
+  // counting as one item plus the values it holds.
+  std::size_t GetValueCount() const;
 
   bool IsIncremental() const { return incremental_; }
   Containers::IConstNamedAttributes const& GetContext() const { return context_; }

@@ -544,6 +544,15 @@ bool CGUISkinWidget::ReadStateAttributeFrom(Serialization::IReadDataStream const
   if (stream.IsIncremental() && IsViewOpen())
     skinData_.GetModel().SaveStateTo(state, stream.GetReadMetadata(), true);
   if (!stream.ReadAttribute("state", state) && !stream.IsIncremental()) state.Clear();
+  if (!stream.IsIncremental()) {
+    if (std::size_t const count = state.GetValueCount(); count > kMaxStateValues) {
+      state.Clear();
+      CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                   "Skin state not restored: it holds %zu values, more than the %zu a skin's "
+                                   "state may hold",
+                                   count, kMaxStateValues);
+    }
+  }
   return true;
 }
 

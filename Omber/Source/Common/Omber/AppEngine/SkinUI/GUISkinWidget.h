@@ -208,7 +208,14 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   Core::ICommand& GetUndoDirtyCommand() { return undoDirtyCommand_; }
   Serialization::IHistoryManager* historyManager = nullptr;
 
-  // State: "version" 2 and "state" (the skin model's saved state).
+  // The most values (CModelState::GetValueCount) a skin's state read from a complete stream (a
+  // plug-in state or a preset, outside input) may hold; far more than a skin has objects to save.
+  static constexpr std::size_t kMaxStateValues = 65536;
+
+  // State: "version" 2 and "state" (the skin model's saved state). A complete stream whose "state"
+  // holds more than kMaxStateValues values restores none of them (as a stream without "state"
+  // does), said on the diagnostic log with the limit, so that a state of any size costs the undo
+  // history, the restore and the copies of the skin state no more than that bound.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
   bool ReadStateAttributeFrom(Serialization::IReadDataStream const& stream, CModelState& state) const;
