@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace {
 constexpr CFTypeID kDataTypeID = 20;
@@ -19,7 +19,7 @@ struct __CFData : pf::cf::Object {
   ~__CFData() override {
     if (borrowed && freeBorrowed) std::free(const_cast<UInt8*>(borrowed));
   }
-  const UInt8* Bytes() const { return borrowed ? borrowed : owned.data(); }
+  const UInt8* Bytes() const { return borrowed ? borrowed : reinterpret_cast<const UInt8*>(owned.data()); }
   size_t Size() const { return borrowed ? borrowedSize : owned.size(); }
   std::string_view View() const { return {reinterpret_cast<const char*>(Bytes()), Size()}; }
   bool Equals(const Object& other) const override {
@@ -27,7 +27,7 @@ struct __CFData : pf::cf::Object {
   }
   // Equal bytes, equal hashes: a dictionary finds a data key by its hash.
   CFHashCode Hash() const override { return std::hash<std::string_view>()(View()); }
-  std::vector<UInt8> owned;
+  std::string owned;
   const UInt8* borrowed = nullptr;
   size_t borrowedSize = 0;
   bool freeBorrowed = false;
@@ -35,7 +35,7 @@ struct __CFData : pf::cf::Object {
 
 namespace pf::cf {
 
-CFDataRef CreateDataAdopting(std::vector<UInt8>&& bytes) {
+CFDataRef CreateDataAdopting(std::string&& bytes) {
   auto* data = new __CFData;
   data->owned = std::move(bytes);
   return data;
@@ -52,7 +52,7 @@ CFTypeID CFDataGetTypeID(void) {
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
   if (length < 0 || (length > 0 && !bytes)) return nullptr;
   auto* data = new __CFData;
-  data->owned.assign(bytes, bytes + length);
+  data->owned.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
   return data;
 }
 

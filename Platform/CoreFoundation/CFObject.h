@@ -4,7 +4,7 @@
 #include <Platform/CoreFoundation/CFBase.h>
 
 #include <atomic>
-#include <vector>
+#include <string>
 
 typedef const struct __CFData* CFDataRef;
 
@@ -56,7 +56,7 @@ inline Object* AsMutableObject(CFTypeRef cf) {
   return const_cast<Object*>(AsObject(cf));
 }
 
-// A data object that takes the vector's bytes over without copying them.
-CFDataRef CreateDataAdopting(std::vector<UInt8>&& bytes);
+// A data object that takes the string's bytes over without copying them.
+CFDataRef CreateDataAdopting(std::string&& bytes);
 
 }  // namespace pf::cf

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,50 +20,55 @@ namespace {
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string EncodeBase64(const UInt8* bytes, CFIndex length) {
-  std::string text;
-  for (CFIndex i = 0; i < length; i += 3) {
+size_t Base64Length(size_t length) {
+  return (length + 2) / 3 * 4;
+}
+
+// Writes the Base64Length(length) digits of the bytes at `text`.
+void EncodeBase64(const UInt8* bytes, size_t length, char* text) {
+  for (size_t i = 0; i < length; i += 3) {
     const unsigned a = bytes[i];
     const unsigned b = i + 1 < length ? bytes[i + 1] : 0;
     const unsigned c = i + 2 < length ? bytes[i + 2] : 0;
-    text += kBase64[a >> 2];
-    text += kBase64[((a & 3) << 4) | (b >> 4)];
-    text += i + 1 < length ? kBase64[((b & 15) << 2) | (c >> 6)] : '=';
-    text += i + 2 < length ? kBase64[c & 63] : '=';
+    *text++ = kBase64[a >> 2];
+    *text++ = kBase64[((a & 3) << 4) | (b >> 4)];
+    *text++ = i + 1 < length ? kBase64[((b & 15) << 2) | (c >> 6)] : '=';
+    *text++ = i + 2 < length ? kBase64[c & 63] : '=';
   }
-  return text;
 }
 
-// The value of a base64 digit, or -1.
-int Base64Value(char ch) {
-  if (ch >= 'A' && ch <= 'Z') return ch - 'A';
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
-  if (ch >= '0' && ch <= '9') return ch - '0' + 52;
-  if (ch == '+') return 62;
-  if (ch == '/') return 63;
-  return -1;
-}
+// The value of each base64 digit; -1 for any other character, -2 for the
+// white space that a value may hold between digits.
+struct CBase64Values {
+  constexpr CBase64Values() : value() {
+    for (int& v : value) v = -1;
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kBase64[i])] = i;
+    for (char space : {' ', '\n', '\r', '\t'}) value[static_cast<unsigned char>(space)] = -2;
+  }
+  int value[256];
+};
+constexpr CBase64Values kBase64Values;
 
-bool DecodeBase64(const char* text, std::vector<UInt8>& bytes) {
+// The bytes are written into a buffer of their largest size, made once and
+// never grown by doubling, so that a large value costs its own size.
+bool DecodeBase64(const char* text, std::string& bytes) {
   text = text ? text : "";
-  // Three bytes for every four digits at most: the vector is made once, never
-  // grown by doubling, so a large value costs its own size and no more.
-  bytes.reserve(std::strlen(text) / 4 * 3 + 3);
+  bytes.resize(std::strlen(text) / 4 * 3 + 3);
+  size_t length = 0;
   unsigned buffer = 0;
   int bits = 0;
-  for (const char* p = text; *p; ++p) {
-    const char ch = *p;
-    if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') continue;
-    if (ch == '=') break;
-    const int value = Base64Value(ch);
+  for (const char* p = text; *p && *p != '='; ++p) {
+    const int value = kBase64Values.value[static_cast<unsigned char>(*p)];
+    if (value == -2) continue;
     if (value < 0) return false;
     buffer = (buffer << 6) | static_cast<unsigned>(value);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      bytes.push_back(static_cast<UInt8>((buffer >> bits) & 0xFF));
+      bytes[length++] = static_cast<char>((buffer >> bits) & 0xFF);
     }
   }
+  bytes.resize(length);
   return true;
 }
 
@@ -110,13 +116,43 @@ std::string StringOf(CFStringRef string) {
   return text;
 }
 
-bool Write(CFTypeRef value, int depth, std::string& out) {
+// Where the writer puts the text: only its length (the first pass, so that
+// the text is then made at its size once, never regrown and copied), or the
+// text itself.
+struct CTextLength {
+  CTextLength& operator+=(std::string_view text) {
+    size += text.size();
+    return *this;
+  }
+  void AppendBase64(const UInt8*, size_t length) { size += Base64Length(length); }
+  size_t size = 0;
+};
+
+struct CText {
+  CText& operator+=(std::string_view piece) {
+    text.append(piece);
+    return *this;
+  }
+  void AppendBase64(const UInt8* bytes, size_t length) {
+    const size_t at = text.size();
+    text.resize(at + Base64Length(length));
+    EncodeBase64(bytes, length, text.data() + at);
+  }
+  std::string text;
+};
+
+template <class TOut>
+bool Write(CFTypeRef value, int depth, TOut& out) {
   const std::string indent(static_cast<size_t>(depth), '\t');
   const CFTypeID type = CFGetTypeID(value);
   if (type == CFStringGetTypeID()) {
-    out += indent + "<string>" + Escape(StringOf(static_cast<CFStringRef>(value)).c_str()) + "</string>\n";
+    out += indent;
+    out += "<string>";
+    out += Escape(StringOf(static_cast<CFStringRef>(value)).c_str());
+    out += "</string>\n";
   } else if (type == CFBooleanGetTypeID()) {
-    out += indent + (CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n");
+    out += indent;
+    out += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n";
   } else if (type == CFNumberGetTypeID()) {
     const auto number = static_cast<CFNumberRef>(value);
     if (CFNumberIsFloatType(number)) {
@@ -125,34 +161,49 @@ bool Write(CFTypeRef value, int depth, std::string& out) {
       char text[64];
       // Shortest text that reads back to the same double, in the C locale.
       const auto result = std::to_chars(text, text + sizeof text, real);
-      out += indent + "<real>" + std::string(text, result.ptr) + "</real>\n";
+      out += indent;
+      out += "<real>";
+      out += std::string_view(text, static_cast<size_t>(result.ptr - text));
+      out += "</real>\n";
     } else {
       long long integer = 0;
       CFNumberGetValue(number, kCFNumberLongLongType, &integer);
-      out += indent + "<integer>" + std::to_string(integer) + "</integer>\n";
+      out += indent;
+      out += "<integer>";
+      out += std::to_string(integer);
+      out += "</integer>\n";
     }
   } else if (type == CFDataGetTypeID()) {
     const auto data = static_cast<CFDataRef>(value);
-    out += indent + "<data>" + EncodeBase64(CFDataGetBytePtr(data), CFDataGetLength(data)) + "</data>\n";
+    out += indent;
+    out += "<data>";
+    out.AppendBase64(CFDataGetBytePtr(data), static_cast<size_t>(CFDataGetLength(data)));
+    out += "</data>\n";
   } else if (type == CFArrayGetTypeID()) {
     const auto array = static_cast<CFArrayRef>(value);
-    out += indent + "<array>\n";
+    out += indent;
+    out += "<array>\n";
     for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
       if (!Write(CFArrayGetValueAtIndex(array, i), depth + 1, out)) return false;
-    out += indent + "</array>\n";
+    out += indent;
+    out += "</array>\n";
   } else if (type == CFDictionaryGetTypeID()) {
     const auto dict = static_cast<CFDictionaryRef>(value);
     const CFIndex count = CFDictionaryGetCount(dict);
     std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
     CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
-    out += indent + "<dict>\n";
+    out += indent;
+    out += "<dict>\n";
     for (CFIndex i = 0; i < count; ++i) {
       if (CFGetTypeID(keys[static_cast<size_t>(i)]) != CFStringGetTypeID()) return false;
-      out += indent + "\t<key>" +
-             Escape(StringOf(static_cast<CFStringRef>(keys[static_cast<size_t>(i)])).c_str()) + "</key>\n";
+      out += indent;
+      out += "\t<key>";
+      out += Escape(StringOf(static_cast<CFStringRef>(keys[static_cast<size_t>(i)])).c_str());
+      out += "</key>\n";
       if (!Write(values[static_cast<size_t>(i)], depth + 1, out)) return false;
     }
-    out += indent + "</dict>\n";
+    out += indent;
+    out += "</dict>\n";
   } else {
     return false;
   }
@@ -180,7 +231,7 @@ CFTypeRef Read(const tinyxml2::XMLElement* element) {
     return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
   }
   if (name == "data") {
-    std::vector<UInt8> bytes;
+    std::string bytes;
     if (!DecodeBase64(text, bytes)) return nullptr;
     return pf::cf::CreateDataAdopting(std::move(bytes));
   }
@@ -231,15 +282,20 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyLis
                                    CFPropertyListFormat format, CFOptionFlags, CFErrorRef* error) {
   if (error) *error = nullptr;
   if (format != kCFPropertyListXMLFormat_v1_0 || !propertyList) return nullptr;
-  std::string text =
+  constexpr std::string_view kHead =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
       "<plist version=\"1.0\">\n";
-  if (!Write(propertyList, 0, text)) return nullptr;
-  text += "</plist>\n";
-  return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                      static_cast<CFIndex>(text.size()));
+  constexpr std::string_view kTail = "</plist>\n";
+  CTextLength length;
+  if (!Write(propertyList, 0, length)) return nullptr;
+  CText out;
+  out.text.reserve(kHead.size() + length.size + kTail.size());
+  out += kHead;
+  Write(propertyList, 0, out);
+  out += kTail;
+  return pf::cf::CreateDataAdopting(std::move(out.text));
 }
 
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags,
