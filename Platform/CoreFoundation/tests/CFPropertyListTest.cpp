@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -90,6 +91,65 @@ TEST(CFPropertyList, DamagedTextIsRefused) {
     EXPECT_EQ(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr), nullptr) << text;
     CFRelease(data);
   }
+}
+
+TEST(CFPropertyList, DataOfEveryPaddingAndSpacedDigitsComeBackByteForByte) {
+  // Lengths of each padding (none, "==", "="), and one large enough to hold
+  // every byte value many times.
+  for (const size_t length :
+       {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{3 << 20}}) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    CFDataRef data = Text(bytes);
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(dict, CFSTR("d"), data);
+    CFDataRef xml = CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    ASSERT_NE(xml, nullptr);
+    const std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                           static_cast<size_t>(CFDataGetLength(xml)));
+    EXPECT_EQ(text.substr(text.size() - 9), "</plist>\n") << "written whole, at its size";
+    CFPropertyListRef read = CFPropertyListCreateWithData(nullptr, xml, 0, nullptr, nullptr);
+    ASSERT_NE(read, nullptr) << length;
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(static_cast<CFDictionaryRef>(read), CFSTR("d")), data))
+        << length;
+    for (CFTypeRef object :
+         {static_cast<CFTypeRef>(data), static_cast<CFTypeRef>(dict), static_cast<CFTypeRef>(xml), read})
+      CFRelease(object);
+  }
+  // Digits spread over lines and tabs, as other writers wrap them.
+  CFDataRef spaced = Text("<plist><data>\n\tAAE C\r\n+v8=\n</data></plist>");
+  CFPropertyListRef read = CFPropertyListCreateWithData(nullptr, spaced, 0, nullptr, nullptr);
+  ASSERT_NE(read, nullptr);
+  const UInt8 expected[] = {0, 1, 2, 250, 255};
+  ASSERT_EQ(CFDataGetLength(static_cast<CFDataRef>(read)), 5);
+  EXPECT_EQ(std::memcmp(CFDataGetBytePtr(static_cast<CFDataRef>(read)), expected, 5), 0);
+  CFRelease(read);
+  CFRelease(spaced);
+}
+
+TEST(CFData, WithoutACopyHoldsTheCallersBytesAndFreesThemOnlyWhenTold) {
+  static const UInt8 kept[] = {'a', 'b', 'c'};
+  CFDataRef borrowed = CFDataCreateWithBytesNoCopy(nullptr, kept, 3, kCFAllocatorNull);
+  ASSERT_NE(borrowed, nullptr);
+  EXPECT_EQ(CFDataGetBytePtr(borrowed), kept) << "the bytes themselves, not a copy";
+  EXPECT_EQ(CFDataGetLength(borrowed), 3);
+  CFDataRef copy = CFDataCreate(nullptr, kept, 3);
+  EXPECT_TRUE(CFEqual(borrowed, copy));
+  EXPECT_EQ(CFHash(borrowed), CFHash(copy));
+  CFRelease(copy);
+  CFRelease(borrowed);  // a static block: freeing it would crash
+  EXPECT_EQ(kept[0], 'a');
+
+  // Any other deallocator hands the block to free() with the object (the
+  // sanitized build reports a leak or a wrong free otherwise).
+  auto* owned = static_cast<UInt8*>(std::malloc(4));
+  std::memcpy(owned, "wxyz", 4);
+  CFDataRef adopted = CFDataCreateWithBytesNoCopy(nullptr, owned, 4, kCFAllocatorDefault);
+  EXPECT_EQ(CFDataGetBytePtr(adopted), owned);
+  CFRelease(adopted);
+  EXPECT_EQ(CFDataCreateWithBytesNoCopy(nullptr, nullptr, 1, kCFAllocatorNull), nullptr);
+  EXPECT_EQ(CFDataCreateWithBytesNoCopy(nullptr, kept, -1, kCFAllocatorNull), nullptr);
 }
 
 TEST(CFNumber, ConversionsReportLoss) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -651,6 +652,85 @@ TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {
   EXPECT_TRUE(restored.SerializeTo(again));
   EXPECT_TRUE(again.ReadAttribute("version", version));
   EXPECT_TRUE(again.ReadAttribute("state", state));
+}
+
+// Writes what its function writes: the pieces of a skin state built by hand.
+class CWriter : public virtual Serialization::ISerialize {
+ public:
+  explicit CWriter(std::function<void(Serialization::IWriteDataStream&)> write) : write_(std::move(write)) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+    write_(stream);
+    return true;
+  }
+
+ private:
+  std::function<void(Serialization::IWriteDataStream&)> write_;
+};
+
+// The lists of a stored skin state ("params" of `params` values, "strings" of `strings`) and
+// `groups` nested group states holding `perGroup` parameter values each.
+void WriteModelState(Serialization::IWriteDataStream& out, int params, int strings, int groups,
+                     int perGroup) {
+  const auto list = [&out](char const* key, char const* prefix, int count,
+                           std::function<void(Serialization::IWriteDataStream&, int)> item) {
+    if (count == 0) return;
+    out.WriteAttribute(key, CWriter([&](Serialization::IWriteDataStream& items) {
+                         items.WriteAttribute((std::string(prefix) + "Count").c_str(), count);
+                         for (int i = 0; i < count; ++i)
+                           items.WriteAttribute((prefix + std::to_string(i)).c_str(),
+                                                CWriter([&](Serialization::IWriteDataStream& one) {
+                                                  one.WriteAttribute("name",
+                                                                     ("v" + std::to_string(i)).c_str());
+                                                  item(one, i);
+                                                }));
+                       }));
+  };
+  out.WriteAttribute("version", CModelState::kVersion);
+  list("params", "p", params,
+       [](Serialization::IWriteDataStream& one, int i) { one.WriteAttribute("value", i * 1.0); });
+  list("strings", "s", strings,
+       [](Serialization::IWriteDataStream& one, int) { one.WriteAttribute("value", "t"); });
+  list("groups", "g", groups, [perGroup](Serialization::IWriteDataStream& one, int) {
+    one.WriteAttribute("value", CWriter([perGroup](Serialization::IWriteDataStream& nested) {
+                         WriteModelState(nested, perGroup, 0, 0, 0);
+                       }));
+  });
+}
+
+TEST_F(GUISkinWidgetTest, AStoredSkinStateOfMoreValuesThanTheLimitRestoresNoneAndSaysSo) {
+  constexpr int kMost = static_cast<int>(CGUISkinWidget::kMaxStateValues);
+  struct CCase {
+    char const* what;
+    int params, strings, groups, perGroup;
+    bool restored;
+  };
+  const CCase cases[] = {
+      {"the limit's values in one list", kMost, 0, 0, 0, true},
+      {"the limit's values over two lists", kMost - 1, 1, 0, 0, true},
+      {"one value more than the limit", kMost, 1, 0, 0, false},
+      {"nested group states and their values counted", 1, 0, 2, kMost / 2, false},
+      {"a group state and its values within the limit", 0, 0, 1, kMost - 1, true},
+  };
+  for (CCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serialization::CMemDataObject stream;
+    stream.WriteAttribute("version", 2);
+    stream.WriteAttribute("state", CWriter([&c](Serialization::IWriteDataStream& out) {
+                            WriteModelState(out, c.params, c.strings, c.groups, c.perGroup);
+                          }));
+    System::Testing::CDiagnosticRecorder diagnostics;
+    CGUISkinWidget restored(nullptr);
+    ASSERT_TRUE(restored.DeSerializeFrom(stream));
+    Serialization::CMemDataObject saved;
+    EXPECT_TRUE(restored.SerializeTo(saved));
+    CModelState state;
+    ASSERT_TRUE(saved.ReadAttribute("state", state));
+    const std::size_t held = static_cast<std::size_t>(c.params + c.strings + c.groups * (1 + c.perGroup));
+    EXPECT_EQ(state.GetValueCount(), c.restored ? held : 0);
+    EXPECT_EQ(diagnostics.Count("Skin state not restored: it holds " + std::to_string(held) +
+                                " values, more than the 65536 a skin's state may hold"),
+              c.restored ? 0 : 1);
+  }
 }
 
 TEST_F(GUISkinWidgetTest, ADirtyModelFromAnotherThreadReachesTheViewThreadOnlyWhileTheWidgetLives) {
