@@ -15,6 +15,20 @@
 #                    smoke test, and a test that skips fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The command takes its settings from the environment only: --help shows them,
+# and any argument else is refused before anything is installed or built.
+case "${1:-}" in
+  -h | --help)
+    echo "usage: scripts/test.sh (settings in the environment; no arguments)"
+    sed -n '2,/^set /p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+esac
+if [ $# -gt 0 ]; then
+  echo "test.sh: error: no arguments are taken ('$1'); the settings are environment variables (scripts/test.sh --help)" >&2
+  exit 2
+fi
 scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}

@@ -487,7 +487,8 @@ static int Run(int argc, char** argv) {
       "a failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: exit 130, 143, 129, 131)\n"
       "leaves every earlier file as it was. '-' is standard output; it, a pipe or a device is\n"
       "written in place (audio as a WAV that needs no seeking).\n"
-      "Aliases: --in for --input, --out for --output, --set and -s for --param, --blocks for --block.",
+      "Aliases: --in for --input, --out for --output, --set and -s for --param, --blocks for --block,\n"
+      "--midi-events for --events.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
   args.AddOption(

@@ -639,7 +639,24 @@ std::vector<std::string> CInstance::GetFactoryPresets() const {
   return names;
 }
 
-bool CInstance::LoadFactoryPreset(int number, std::string& error) {
+bool CInstance::LoadFactoryPreset(int number, std::string& error, bool askUnit) {
+  // A number the unit does not list is said as such, not as the unit's status.
+  CFArrayRef presets = nullptr;
+  UInt32 size = sizeof presets;
+  if (!askUnit && AudioUnitGetProperty(unit_, kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0,
+                                       &presets, &size) == noErr) {
+    bool listed = false;
+    const CFIndex count = presets != nullptr ? CFArrayGetCount(presets) : 0;
+    for (CFIndex i = 0; i < count && !listed; ++i)
+      listed = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, i))->presetNumber == number;
+    if (presets != nullptr) CFRelease(presets);
+    if (!listed) {
+      error = "the unit has no factory preset " + std::to_string(number) +
+              (count == 0 ? std::string(" (it has no factory presets)")
+                          : " (it has " + std::to_string(count) + "; --list-presets lists them)");
+      return false;
+    }
+  }
   AUPreset preset{number, nullptr};
   const OSStatus status = AudioUnitSetProperty(unit_, kAudioUnitProperty_PresentPreset,
                                                kAudioUnitScope_Global, 0, &preset, sizeof preset);

@@ -137,7 +137,10 @@ class CInstance {
   bool SaveState(std::string& text, std::string& error) const;
   bool RestoreState(std::string text, std::string& error);
   std::vector<std::string> GetFactoryPresets() const;
-  bool LoadFactoryPreset(int number, std::string& error);
+  // Loads the factory preset of that number; a number the unit does not list
+  // is refused here ("has no factory preset N") unless `askUnit` is set, which
+  // hands every number to the unit (the validation checks its own refusal).
+  bool LoadFactoryPreset(int number, std::string& error, bool askUnit = false);
 
   double GetLatency() const;
   double GetTailTime() const;

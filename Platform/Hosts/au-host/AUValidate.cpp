@@ -235,7 +235,7 @@ CValidateReport Validate(AudioComponent component, const CValidateOptions& optio
       for (size_t i = 0; i < presets.size(); ++i)
         check.Check(instance.LoadFactoryPreset(static_cast<int>(i), error),
                     "factory preset " + presets[i] + " loads");
-      check.Check(!instance.LoadFactoryPreset(static_cast<int>(presets.size()), error),
+      check.Check(!instance.LoadFactoryPreset(static_cast<int>(presets.size()), error, true),
                   "a preset number past the last is refused");
     }
   }

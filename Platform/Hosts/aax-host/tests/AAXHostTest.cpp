@@ -147,6 +147,8 @@ TEST(AAXHost, ToolCommands) {
   std::string output;
   EXPECT_EQ(0, RunTool("--help", &output));
   EXPECT_NE(std::string::npos, output.find("validate")) << output;
+  // Every alias the host reads is named in its help, au-host's spelling of --events among them.
+  EXPECT_NE(std::string::npos, output.find("--midi-events for --events")) << output;
   EXPECT_EQ(0, RunTool(plugin + " params --set Gain=0.5", &output)) << output;
   EXPECT_NE(std::string::npos, output.find("1\tGain\tname \"Gain\"\tvalue 0.50")) << output;
   const std::string wav = dir / "out.wav";
@@ -157,6 +159,9 @@ TEST(AAXHost, ToolCommands) {
                  &output))
       << output;
   EXPECT_TRUE(std::filesystem::exists(wav));
+  EXPECT_EQ(0, RunTool(plugin + " render --signal 0.1 --midi-events \"0:90 3c 64\" --out " + wav + " --quiet",
+                       &output))
+      << output;
   EXPECT_EQ(0, RunTool(plugin + " restore-state --in " + state, &output)) << output;
   EXPECT_NE(std::string::npos, output.find("Gain\tname \"Gain\"\tvalue 2.00")) << output;
   // A state cut short is refused with the file and the reason named.

@@ -147,6 +147,8 @@ TEST(AUHost, ToolRendersAndFailsClearly) {
       {std::string(AU_TEST_BUNDLE) + " --block 0", "block size '0'"},
       {std::string(AU_TEST_BUNDLE) + " --script-time-budget 0",
        "--script-time-budget '0' is not a whole number from 1 to 600000"},
+      {std::string(AU_TEST_BUNDLE) + " --preset 0",
+       "the unit has no factory preset 0 (it has no factory presets)"},
   };
   for (const auto& failure : failures) {
     EXPECT_NE(run(failure.arguments), 0) << failure.arguments;

@@ -742,8 +742,20 @@ bool CAudioPluginSkinGUI::DoDeSerializeSelfFrom(Serialization::IReadDataStream c
   }
   delete[] file;
   double zoom = zoom_;
-  if (!ReadsPreset(stream) && stream.ReadAttribute("skinZoom", zoom) && std::isfinite(zoom))
-    zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (!ReadsPreset(stream) && stream.ReadAttribute("skinZoom", zoom)) {
+    // A stored zoom the editor cannot take is said, as a stored parameter value is.
+    if (!std::isfinite(zoom)) {
+      CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                   "The state's zoom is not a finite number; the editor keeps %g %%",
+                                   zoom_ * 100.0);
+    } else {
+      zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+      if (zoom_ != zoom)
+        CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                     "The state's zoom %g %% is outside %g to %g %%; it is clamped to %g %%",
+                                     zoom * 100.0, kMinZoom * 100.0, kMaxZoom * 100.0, zoom_ * 100.0);
+    }
+  }
   if (useGlobalSkin_ && connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();
   bool changed = commands_->GetPresets().HasChangedSinceLastPreset();
   if ((version >= 1 || stream.IsIncremental()) && stream.ReadAttribute("changedSincePresetLoaded", changed))

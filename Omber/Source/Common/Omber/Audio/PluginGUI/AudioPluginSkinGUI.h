@@ -25,8 +25,9 @@
 // the script; the box is shown once for each failure.
 //
 // Zoom. "gui.zoom" and "skinZoom" are kept within 70 to 200 % (NaN and
-// infinities are ignored); the skin loads at the zoom times the content
-// scale factor; a change reloads the skin from the main loop.
+// infinities are ignored; a stored zoom clamped or ignored is said on the
+// diagnostic log); the skin loads at the zoom times the content scale
+// factor; a change reloads the skin from the main loop.
 //
 // Thread safety: the host's main thread calls every operation; the state
 // calls may come from another thread and then post their skin work to the

@@ -7,6 +7,7 @@
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -164,6 +165,40 @@ TEST_F(AudioPluginSkinGUITest, ZoomReloadsTheSkinWithinItsRange) {
   }
   ServeRunLoop();
   EXPECT_EQ(editor_->GetSize(), (Core::C2DSize{200, 80}));
+}
+
+// A state's zoom is kept within the same range, and one clamped or ignored is said.
+TEST_F(AudioPluginSkinGUITest, AStatesZoomOutOfRangeIsClampedAndSaid) {
+  WriteFactorySkin("<SKIN><WIDGET width=\"100\" height=\"40\"/></SKIN>");
+  StartInstance();
+  ASSERT_TRUE(OpenEditor());
+  struct CCase {
+    double stored;
+    double zoom;
+    const char* said;  // null: nothing said
+  };
+  const CCase cases[] = {
+      {1.5, 150.0, nullptr},
+      {3.0, 200.0, "The state's zoom 300 % is outside 70 to 200 %; it is clamped to 200 %"},
+      {0.5, 70.0, "The state's zoom 50 % is outside 70 to 200 %; it is clamped to 70 %"},
+      {std::nan(""), 70.0, "The state's zoom is not a finite number; the editor keeps 70 %"},
+      {-HUGE_VAL, 70.0, "The state's zoom is not a finite number; the editor keeps 70 %"},
+  };
+  for (CCase const& c : cases) {
+    SCOPED_TRACE(c.stored);
+    System::Testing::CDiagnosticRecorder diagnostics;
+    Serialization::CMemDataObject state;
+    state.WriteAttribute("version", 1);
+    state.WriteAttribute("useDefault", true);
+    state.WriteAttribute("skinZoom", c.stored);
+    editor_->BeginDeSerialization();
+    editor_->DeSerializeFrom(state);
+    editor_->EndDeSerialization();
+    EXPECT_EQ(editor_->GetZoom(), c.zoom);
+    EXPECT_EQ(diagnostics.texts, c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+  }
+  ServeRunLoop();
+  EXPECT_EQ(editor_->GetSize(), (Core::C2DSize{70, 28}));
 }
 
 TEST_F(AudioPluginSkinGUITest, AFailingSkinIsHandledFromTheMainLoopAfterOpenReturned) {
