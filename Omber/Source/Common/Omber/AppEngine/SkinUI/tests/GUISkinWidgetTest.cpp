@@ -8,6 +8,7 @@
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/HistoryManager.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/Serialization/tests/support/WrittenBy.h>
 #include <Omber/System/ObjCRuntime.h>
 #include <Omber/System/tests/support/DiagnosticRecorder.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -654,19 +655,6 @@ TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {
   EXPECT_TRUE(again.ReadAttribute("state", state));
 }
 
-// Writes what its function writes: the pieces of a skin state built by hand.
-class CWriter : public virtual Serialization::ISerialize {
- public:
-  explicit CWriter(std::function<void(Serialization::IWriteDataStream&)> write) : write_(std::move(write)) {}
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    write_(stream);
-    return true;
-  }
-
- private:
-  std::function<void(Serialization::IWriteDataStream&)> write_;
-};
-
 // The lists of a stored skin state ("params" of `params` values, "strings" of `strings`) and
 // `groups` nested group states holding `perGroup` parameter values each.
 void WriteModelState(Serialization::IWriteDataStream& out, int params, int strings, int groups,
@@ -674,15 +662,15 @@ void WriteModelState(Serialization::IWriteDataStream& out, int params, int strin
   const auto list = [&out](char const* key, char const* prefix, int count,
                            std::function<void(Serialization::IWriteDataStream&, int)> item) {
     if (count == 0) return;
-    out.WriteAttribute(key, CWriter([&](Serialization::IWriteDataStream& items) {
+    out.WriteAttribute(key, Serialization::Testing::CWrittenBy([&](Serialization::IWriteDataStream& items) {
                          items.WriteAttribute((std::string(prefix) + "Count").c_str(), count);
                          for (int i = 0; i < count; ++i)
-                           items.WriteAttribute((prefix + std::to_string(i)).c_str(),
-                                                CWriter([&](Serialization::IWriteDataStream& one) {
-                                                  one.WriteAttribute("name",
-                                                                     ("v" + std::to_string(i)).c_str());
-                                                  item(one, i);
-                                                }));
+                           items.WriteAttribute(
+                               (prefix + std::to_string(i)).c_str(),
+                               Serialization::Testing::CWrittenBy([&](Serialization::IWriteDataStream& one) {
+                                 one.WriteAttribute("name", ("v" + std::to_string(i)).c_str());
+                                 item(one, i);
+                               }));
                        }));
   };
   out.WriteAttribute("version", CModelState::kVersion);
@@ -691,9 +679,10 @@ void WriteModelState(Serialization::IWriteDataStream& out, int params, int strin
   list("strings", "s", strings,
        [](Serialization::IWriteDataStream& one, int) { one.WriteAttribute("value", "t"); });
   list("groups", "g", groups, [perGroup](Serialization::IWriteDataStream& one, int) {
-    one.WriteAttribute("value", CWriter([perGroup](Serialization::IWriteDataStream& nested) {
-                         WriteModelState(nested, perGroup, 0, 0, 0);
-                       }));
+    one.WriteAttribute(
+        "value", Serialization::Testing::CWrittenBy([perGroup](Serialization::IWriteDataStream& nested) {
+          WriteModelState(nested, perGroup, 0, 0, 0);
+        }));
   });
 }
 
@@ -715,7 +704,8 @@ TEST_F(GUISkinWidgetTest, AStoredSkinStateOfMoreValuesThanTheLimitRestoresNoneAn
     SCOPED_TRACE(c.what);
     Serialization::CMemDataObject stream;
     stream.WriteAttribute("version", 2);
-    stream.WriteAttribute("state", CWriter([&c](Serialization::IWriteDataStream& out) {
+    stream.WriteAttribute("state",
+                          Serialization::Testing::CWrittenBy([&c](Serialization::IWriteDataStream& out) {
                             WriteModelState(out, c.params, c.strings, c.groups, c.perGroup);
                           }));
     System::Testing::CDiagnosticRecorder diagnostics;

@@ -1,6 +1,7 @@
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/Serialization/tests/support/WrittenBy.h>
 #include <Omber/System/tests/support/AllocationCounter.h>
 #include <gtest/gtest.h>
 
@@ -195,42 +196,31 @@ TEST(ProcessInfoUtilsTest, SingleConfigurationFormEmptiesTheList) {
   EXPECT_EQ(read.GetInputBussesInfo().Item(1).GetPinsCount(), 3);
 }
 
-// A nested record written by a function.
-class CWrite : public Serialization::ISerialize {
- public:
-  explicit CWrite(std::function<void(Serialization::IWriteDataStream&)> write) : write_(std::move(write)) {}
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    write_(stream);
-    return true;
-  }
-
- private:
-  std::function<void(Serialization::IWriteDataStream&)> write_;
-};
-
 // A stored list of one 2x2 configuration with the given default and input pins.
 CMemDataObject StoredList(const int* defaultIndex, int inputs) {
   using Serialization::IWriteDataStream;
-  auto busses = CWrite([](IWriteDataStream& s) {
+  auto busses = Serialization::Testing::CWrittenBy([](IWriteDataStream& s) {
     s.WriteAttribute("count", 1);
-    s.WriteAttribute("bus0", CWrite([](IWriteDataStream& bus) {
+    s.WriteAttribute("bus0", Serialization::Testing::CWrittenBy([](IWriteDataStream& bus) {
                        bus.WriteAttribute("name", "Input");
                        bus.WriteAttribute("channels", 2);
                      }));
   });
   CMemDataObject stream;
-  stream.WriteAttribute("p", CWrite([&](IWriteDataStream& form) {
-                          form.WriteAttribute("configs", CWrite([&](IWriteDataStream& configs) {
-                                                configs.WriteAttribute("count", 1);
-                                                configs.WriteAttribute(
-                                                    "config0", CWrite([&](IWriteDataStream& config) {
-                                                      config.WriteAttribute("name", "");
-                                                      config.WriteAttribute("inputs", inputs);
-                                                      config.WriteAttribute("outputs", 2);
-                                                      config.WriteAttribute("input_busses", busses);
-                                                      config.WriteAttribute("output_busses", busses);
-                                                    }));
-                                              }));
+  stream.WriteAttribute("p", Serialization::Testing::CWrittenBy([&](IWriteDataStream& form) {
+                          form.WriteAttribute(
+                              "configs", Serialization::Testing::CWrittenBy([&](IWriteDataStream& configs) {
+                                configs.WriteAttribute("count", 1);
+                                configs.WriteAttribute(
+                                    "config0",
+                                    Serialization::Testing::CWrittenBy([&](IWriteDataStream& config) {
+                                      config.WriteAttribute("name", "");
+                                      config.WriteAttribute("inputs", inputs);
+                                      config.WriteAttribute("outputs", 2);
+                                      config.WriteAttribute("input_busses", busses);
+                                      config.WriteAttribute("output_busses", busses);
+                                    }));
+                              }));
                           if (defaultIndex) form.WriteAttribute("default_config", *defaultIndex);
                         }));
   return stream;
@@ -302,8 +292,9 @@ TEST(ProcessInfoUtilsTest, OverLargeCountsAreRefusedBeforeAnythingIsSized) {
 TEST(ProcessInfoUtilsTest, VectorWithoutCountFailsAndKeepsTheVector) {
   using Serialization::IWriteDataStream;
   CMemDataObject stream;
-  stream.WriteAttribute("p", CWrite([](IWriteDataStream& form) {
-                          form.WriteAttribute("configs", CWrite([](IWriteDataStream&) {}));
+  stream.WriteAttribute("p", Serialization::Testing::CWrittenBy([](IWriteDataStream& form) {
+                          form.WriteAttribute("configs",
+                                              Serialization::Testing::CWrittenBy([](IWriteDataStream&) {}));
                           form.WriteAttribute("default_config", -1);
                         }));
   CProcessInfo info = ProductDefaults();

@@ -4,6 +4,7 @@
 #include <Omber/Audio/PluginHost/ParamsMappingTable.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/Serialization/tests/support/WrittenBy.h>
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,6 @@ namespace {
 
 using Entry = CParamsMappingTable::PluginParamIndex;
 using Serialization::CMemDataObject;
-
-// A nested object written by a function.
-class CWritten : public virtual Serialization::ISerialize {
- public:
-  explicit CWritten(std::function<void(Serialization::IWriteDataStream&)> write) : write_(std::move(write)) {}
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    write_(stream);
-    return true;
-  }
-
- private:
-  std::function<void(Serialization::IWriteDataStream&)> write_;
-};
 
 class CIncrementalData : public CMemDataObject {
  public:
@@ -119,10 +107,11 @@ TEST(ParamsMappingTable, ComparesEntriesByPosition) {
 
 TEST(ParamsMappingTable, PartialMissingAndOversizedStoredTables) {
   auto map = [](int count, bool withFirst) {
-    return CWritten([=](Serialization::IWriteDataStream& stream) {
+    return Serialization::Testing::CWrittenBy([=](Serialization::IWriteDataStream& stream) {
       stream.WriteAttribute("mCount", count);
       if (withFirst)
-        stream.WriteAttribute("m0", CWritten([](Serialization::IWriteDataStream& entry) {
+        stream.WriteAttribute("m0",
+                              Serialization::Testing::CWrittenBy([](Serialization::IWriteDataStream& entry) {
                                 entry.WriteAttribute("pluginPropIndex", 1);
                                 entry.WriteAttribute("paramIndex", 7);
                               }));
