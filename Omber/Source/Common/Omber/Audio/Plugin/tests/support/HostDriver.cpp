@@ -57,6 +57,9 @@ CHostDriver::CHostDriver(const CAudioPluginData& data, const char* format,
 }
 
 CHostDriver::~CHostDriver() {
+  // The internals' timers end (and a running one is waited for) while the
+  // pointer their output command reads is still set: reset() clears it first.
+  if (internals_) internals_->Disconnect();
   internals_.reset();
 }
 
