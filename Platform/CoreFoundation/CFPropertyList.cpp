@@ -116,18 +116,8 @@ std::string StringOf(CFStringRef string) {
   return text;
 }
 
-// Where the writer puts the text: only its length (the first pass, so that
-// the text is then made at its size once, never regrown and copied), or the
-// text itself.
-struct CTextLength {
-  CTextLength& operator+=(std::string_view text) {
-    size += text.size();
-    return *this;
-  }
-  void AppendBase64(const UInt8*, size_t length) { size += Base64Length(length); }
-  size_t size = 0;
-};
-
+// The text being written; data values are encoded in place, at the end of
+// the text, without a string of their own.
 struct CText {
   CText& operator+=(std::string_view piece) {
     text.append(piece);
@@ -141,8 +131,7 @@ struct CText {
   std::string text;
 };
 
-template <class TOut>
-bool Write(CFTypeRef value, int depth, TOut& out) {
+bool Write(CFTypeRef value, int depth, CText& out) {
   const std::string indent(static_cast<size_t>(depth), '\t');
   const CFTypeID type = CFGetTypeID(value);
   if (type == CFStringGetTypeID()) {
@@ -288,12 +277,9 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyLis
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
       "<plist version=\"1.0\">\n";
   constexpr std::string_view kTail = "</plist>\n";
-  CTextLength length;
-  if (!Write(propertyList, 0, length)) return nullptr;
   CText out;
-  out.text.reserve(kHead.size() + length.size + kTail.size());
   out += kHead;
-  Write(propertyList, 0, out);
+  if (!Write(propertyList, 0, out)) return nullptr;
   out += kTail;
   return pf::cf::CreateDataAdopting(std::move(out.text));
 }
