@@ -568,7 +568,9 @@ INSTANTIATE_TEST_SUITE_P(EachHost, PlayerEditorStateSkin, ::testing::Values(fals
 // folders, or simply not its own) and the script that runs,
 // once the restored state reaches the filter (the render's first block). A state naming the
 // player's own script through the folder's placeholder says nothing.
-TEST(PlayerEditor, AStatesOtherScriptIsNotUsedAndSaid) {
+class PlayerEditorStateScript : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlayerEditorStateScript, AStatesOtherScriptIsNotUsedAndSaid) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
   const std::string bundle = dir / "Scripted.component";
@@ -587,8 +589,8 @@ TEST(PlayerEditor, AStatesOtherScriptIsNotUsedAndSaid) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
   };
-  for (const bool aax : {false, true}) {
-    SCOPED_TRACE(aax ? "aax-host" : "au-host");
+  {
+    const bool aax = GetParam();
     const std::string host =
         aax ? std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --signal 0.1 --output " +
                   (dir / "out.wav")
@@ -626,6 +628,11 @@ TEST(PlayerEditor, AStatesOtherScriptIsNotUsedAndSaid) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachHost, PlayerEditorStateScript, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "aax_host" : "au_host");
+                         });
 
 // A skin that sets its own zoom once it has loaded reloads itself at that
 // zoom after the host got its view, in the bundle or in the user's skins
