@@ -44,7 +44,9 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -283,6 +285,29 @@ bool CASEngine::DoInitialize() {
   // A caught exception must not leave the catching frame's stack lower.
   if (!CScriptCatchStack::Install(engine_)) return false;
 
+  if (deferredName_.empty()) {
+    interfaceRegistered_ = true;
+    interfaceOk_ = RegisterInterface();
+    if (!interfaceOk_) return false;
+  } else {
+    // What every engine of the name holds before its interface: its
+    // trials' interface text is written once for them all.
+    NameConfiguration((deferredName_ + " (interface deferred)").c_str());
+  }
+
+  context_ = engine_->CreateContext();
+  if (!context_) return false;
+  context_->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+  watch_.Arm(context_, timeBudget_, clock_);
+  armedBudget_ = timeBudget_;
+  collectedObjectsSeen_ = 0;
+
+  builder_ = new CScriptBuilder;
+  builder_->SetIncludeCallback(&CASEngine::IncludeCallback, this);
+  return true;
+}
+
+bool CASEngine::RegisterInterface() {
   RegisterChargedString(engine_);
   RegisterStdStringFormat(engine_);
   RegisterGuardedArray(engine_);
@@ -302,19 +327,152 @@ bool CASEngine::DoInitialize() {
 
   anyHandleTypeId_ = engine_->GetTypeIdByDecl("any@");
   stringTypeId_ = engine_->GetTypeIdByDecl("string");
+  return RegisterFunctions();
+}
 
-  if (!RegisterFunctions()) return false;
+namespace {
 
-  context_ = engine_->CreateContext();
-  if (!context_) return false;
-  context_->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
-  watch_.Arm(context_, timeBudget_, clock_);
-  armedBudget_ = timeBudget_;
-  collectedObjectsSeen_ = 0;
+// LoadAddOn's names, by add-on.
+constexpr const char* kAddOnNames[] = {"OpenGL", "Om::Graphics", "Om::GUI"};
 
-  builder_ = new CScriptBuilder;
-  builder_->SetIncludeCallback(&CASEngine::IncludeCallback, this);
+}  // namespace
+
+namespace {
+
+// The global names of each deferred interface (by name, system access and
+// add-ons), learned from the first engine that registered it whole.
+using TInterfaceNames = std::unordered_set<std::string>;
+std::mutex g_interfaceNamesMutex;
+std::unordered_map<std::string, std::shared_ptr<const TInterfaceNames>> g_interfaceNames;
+
+void AddNamespaceNames(TInterfaceNames& names, const char* nameSpace) {
+  if (nameSpace == nullptr) return;
+  std::string_view rest(nameSpace);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find("::");
+    if (end != 0) names.emplace(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 2);
+  }
+}
+
+void AddName(TInterfaceNames& names, const char* name, const char* nameSpace) {
+  AddNamespaceNames(names, nameSpace);
+  if (name == nullptr || *name == '\0') return;
+  const std::string_view text(name);
+  names.emplace(text);
+  // A property accessor is used by the property's name.
+  if (text.size() > 4 && (text.substr(0, 4) == "get_" || text.substr(0, 4) == "set_"))
+    names.emplace(text.substr(4));
+}
+
+void AddTypeName(TInterfaceNames& names, const asITypeInfo* type) {
+  if (type != nullptr) AddName(names, type->GetName(), type->GetNamespace());
+}
+
+std::shared_ptr<const TInterfaceNames> CollectInterfaceNames(asIScriptEngine& engine) {
+  auto names = std::make_shared<TInterfaceNames>();
+  for (asUINT i = 0; i < engine.GetObjectTypeCount(); ++i)
+    AddTypeName(*names, engine.GetObjectTypeByIndex(i));
+  for (asUINT i = 0; i < engine.GetGlobalFunctionCount(); ++i)
+    if (const asIScriptFunction* function = engine.GetGlobalFunctionByIndex(i))
+      AddName(*names, function->GetName(), function->GetNamespace());
+  for (asUINT i = 0; i < engine.GetGlobalPropertyCount(); ++i) {
+    const char* name = nullptr;
+    const char* nameSpace = nullptr;
+    if (engine.GetGlobalPropertyByIndex(i, &name, &nameSpace) >= 0) AddName(*names, name, nameSpace);
+  }
+  for (asUINT i = 0; i < engine.GetEnumCount(); ++i) {
+    const asITypeInfo* type = engine.GetEnumByIndex(i);
+    AddTypeName(*names, type);
+    if (type != nullptr)
+      for (asUINT v = 0; v < type->GetEnumValueCount(); ++v)
+        AddName(*names, type->GetEnumValueByIndex(v, nullptr), nullptr);
+  }
+  for (asUINT i = 0; i < engine.GetFuncdefCount(); ++i) AddTypeName(*names, engine.GetFuncdefByIndex(i));
+  for (asUINT i = 0; i < engine.GetTypedefCount(); ++i) AddTypeName(*names, engine.GetTypedefByIndex(i));
+  return names;
+}
+
+bool IsNameStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsNamePart(char c) {
+  return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// Whether the text may reach any of the interface: a string literal, "[",
+// a directive, or a word that is one of its names. Comments are read as
+// text: a name there costs a registration, never a missing one.
+bool TextNeedsInterface(std::string_view text, const TInterfaceNames& names) {
+  std::string word;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"' || c == '\'' || c == '[' || c == '#') return true;
+    if (IsNameStart(c) || (c >= '0' && c <= '9')) {
+      std::size_t end = i + 1;
+      while (end < text.size() && IsNamePart(text[end])) ++end;
+      if (IsNameStart(c)) {
+        word.assign(text.substr(i, end - i));
+        if (names.count(word) != 0) return true;
+      }
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CASEngine::SetDeferredInterface(std::string name, TInterfaceCompletion completion) {
+  deferredName_ = std::move(name);
+  completion_ = std::move(completion);
+}
+
+std::string CASEngine::InterfaceNamesKey() const {
+  std::string key = deferredName_ + (systemAccess_ ? "\n1" : "\n0");
+  for (int addOn = 0; addOn < kAddOnCount; ++addOn) key += addOnPending_[addOn] ? '1' : '0';
+  return key;
+}
+
+bool CASEngine::EnsureInterface() {
+  if (!engine_) return false;
+  if (interfaceRegistered_) return interfaceOk_;
+  interfaceRegistered_ = true;
+  CLogScope scope(*this, nullptr);
+  // The deferred configuration's name no longer holds once more is registered.
+  knownConfiguration_.clear();
+  knownConfigurationMark_ = 0;
+  bool ok = RegisterInterface();
+  if (ok && completion_) ok = completion_(*engine_);
+  if (ok) NameConfiguration(deferredName_.c_str());
+  for (int addOn = 0; addOn < kAddOnCount; ++addOn)
+    if (addOnPending_[addOn]) ok = LoadAddOn(static_cast<EAddOn>(addOn), kAddOnNames[addOn]) && ok;
+  interfaceOk_ = ok;
+  if (!ok) {
+    Log(Core::IMessageLog::kError, "Error: The script engine's interface could not be registered");
+    return false;
+  }
+  const std::string key = InterfaceNamesKey();
+  std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
+  if (g_interfaceNames.find(key) == g_interfaceNames.end())
+    g_interfaceNames.emplace(key, CollectInterfaceNames(*engine_));
   return true;
+}
+
+bool CASEngine::EnsureInterfaceFor(const char* text) {
+  if (!engine_ || interfaceRegistered_) return EnsureInterface();
+  std::shared_ptr<const TInterfaceNames> names;
+  {
+    std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
+    if (const auto found = g_interfaceNames.find(InterfaceNamesKey()); found != g_interfaceNames.end())
+      names = found->second;
+  }
+  if (names && text && !TextNeedsInterface(text, *names)) return true;
+  return EnsureInterface();
 }
 
 void CASEngine::Cleanup() {
@@ -352,6 +510,9 @@ void CASEngine::Cleanup() {
   knownConfigurationMark_ = 0;
   module_ = nullptr;
   for (bool& loaded : addOnLoaded_) loaded = false;
+  for (bool& pending : addOnPending_) pending = false;
+  interfaceRegistered_ = false;
+  interfaceOk_ = false;
   anyHandleTypeId_ = 0;
   stringTypeId_ = 0;
   keptSnippets_.clear();
@@ -364,6 +525,7 @@ void CASEngine::Cleanup() {
 
 bool CASEngine::RegisterGlobalProperty(const char* declaration, void* address, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
+  EnsureInterface();
   return engine_ && engine_->RegisterGlobalProperty(declaration, address) >= 0;
 }
 
@@ -386,6 +548,8 @@ bool CASEngine::CheckModule() {
 
 bool CASEngine::AddCodeSectionFromFile(const char* path, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
+  // The file and what it includes are read at the build.
+  EnsureInterface();
   if (!CheckModule()) return false;
   AddIncludeFolder(path);
   ForgetTrials();
@@ -395,6 +559,7 @@ bool CASEngine::AddCodeSectionFromFile(const char* path, Core::IMessageLog* log)
 bool CASEngine::AddCodeSectionFromString(const char* sectionName, const char* code, Core::IMessageLog* log,
                                          int lineOffset) {
   CLogScope scope(*this, log);
+  EnsureInterfaceFor(code);
   if (!CheckModule()) return false;
   AddIncludeFolder(sectionName);
   ForgetTrials();
@@ -851,6 +1016,10 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
                                                    int lineOffset) {
   if (!code || !CheckModule()) return nullptr;
+  if (typeId > asTYPEID_DOUBLE)
+    EnsureInterface();
+  else
+    EnsureInterfaceFor(code);
   const char* section = sectionName && *sectionName ? sectionName : kLocalScript;
   const std::size_t length = std::strlen(code);
   std::string text = typeId == asTYPEID_VOID ? "void" : engine_->GetTypeDeclaration(typeId, true);
@@ -1001,7 +1170,7 @@ bool CASEngine::ExecuteScriptWithResult(const char* code, char*& result, Core::I
   result = nullptr;
   if (!engine_) return false;
   std::string value;
-  if (!ExecuteScriptWithResult(code, &value, stringTypeId_, log)) return false;
+  if (!ExecuteScriptWithResult(code, &value, GetStringTypeId(), log)) return false;
   result = new char[value.size() + 1];
   std::memcpy(result, value.c_str(), value.size() + 1);
   return true;
@@ -1326,7 +1495,6 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
 
 bool CASEngine::LoadAddOn(const char* name) {
   if (!name || !engine_) return false;
-  CScriptHeap::CScope heap(charge_);
   EAddOn addOn;
   if (std::strcmp(name, "OpenGL") == 0)
     addOn = kOpenGLAddOn;
@@ -1336,6 +1504,16 @@ bool CASEngine::LoadAddOn(const char* name) {
     addOn = kGUIAddOn;
   else
     return false;
+  if (!interfaceRegistered_) {
+    // Registered with the interface, after it.
+    addOnPending_[addOn] = true;
+    return true;
+  }
+  return LoadAddOn(addOn, name);
+}
+
+bool CASEngine::LoadAddOn(EAddOn addOn, const char* name) {
+  CScriptHeap::CScope heap(charge_);
   if (!addOnLoaded_[addOn]) {
     addOnLoaded_[addOn] = true;
     // An add-on's registration is the same in every engine: a named

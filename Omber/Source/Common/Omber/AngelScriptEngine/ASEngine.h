@@ -165,7 +165,12 @@ class CASEngine {
   static constexpr std::chrono::nanoseconds kMaxEndBudget = std::chrono::seconds(1);
   void Cleanup();
 
-  AngelScript::asIScriptEngine* GetEngine() const { return engine_; }
+  // The engine, its interface registered first when it waits (see
+  // SetDeferredInterface): whoever reaches the engine itself gets all of it.
+  AngelScript::asIScriptEngine* GetEngine() {
+    EnsureInterface();
+    return engine_;
+  }
   AngelScript::asIScriptContext* GetContext() const { return context_; }
   AngelScript::asIScriptModule* GetModule() const { return module_; }
 
@@ -224,6 +229,34 @@ class CASEngine {
   // once at start-up, before the first LoadAddOn. Any thread.
   static void SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration);
 
+  // A deferred interface, for engines made by the hundred (a skin's
+  // sub-skins each have one): set before Initialize, it makes Initialize
+  // register none of the interface (the add-ons, this wrapper's functions),
+  // and the first need registers all of it, then `completion`'s part (the
+  // owner's classes; false: a registration failed), then the add-ons
+  // LoadAddOn was asked for meanwhile; the whole is then named `name`
+  // (NameConfiguration). A need is: the engine itself asked for
+  // (GetEngine, the type ids), a global registered, a file section (its
+  // includes unread), a result of an object type, or a text that may use
+  // the interface: one that holds a string literal, "[" (arrays, metadata),
+  // "#" (directives) or any name the interface declares at global level
+  // (a type, function, variable, enum value, funcdef or namespace; a
+  // property accessor's name without get_/set_). The names are learned
+  // from the first engine of the same name, system access and add-ons that
+  // registers its whole interface; until then every text is a need. A text
+  // that names none of the interface builds and runs the same without it:
+  // nothing it could reach is missing. An engine whose scripts use none of
+  // the interface (a skin's one-line sub-skin) so costs a small part of one
+  // that registers it (the registration is most of an engine's making).
+  using TInterfaceCompletion = std::function<bool(AngelScript::asIScriptEngine& engine)>;
+  void SetDeferredInterface(std::string name, TInterfaceCompletion completion);
+  // Registers the interface now if it waits; false when a registration
+  // failed (then and on every later call) or there is no engine.
+  bool EnsureInterface();
+  // Whether the interface is registered (always, for an engine that does
+  // not defer it, once initialised).
+  bool HasInterface() const { return engine_ != nullptr && interfaceRegistered_; }
+
   // Says that what is registered with the engine now is the owner's fixed
   // interface `name` (the same code registering the same declarations in
   // every engine of that name, with this wrapper's system access). While an
@@ -261,8 +294,14 @@ class CASEngine {
   void CollectGarbageIncrementally();
 
   // Type ids of "any@" and "string" in the current engine (0 before Initialize).
-  int GetAnyHandleTypeId() const { return anyHandleTypeId_; }
-  int GetStringTypeId() const { return stringTypeId_; }
+  int GetAnyHandleTypeId() {
+    EnsureInterface();
+    return anyHandleTypeId_;
+  }
+  int GetStringTypeId() {
+    EnsureInterface();
+    return stringTypeId_;
+  }
 
  private:
   class CASScript;
@@ -270,7 +309,13 @@ class CASEngine {
   friend class CASScript;
 
   bool DoInitialize();
+  // The add-ons and functions of every engine (Initialize's registration).
+  bool RegisterInterface();
+  bool LoadAddOn(EAddOn addOn, const char* name);
   bool RegisterFunctions();
+  // Whether the text needs the deferred interface (and registers it if so).
+  bool EnsureInterfaceFor(const char* text);
+  std::string InterfaceNamesKey() const;
   AngelScript::asIScriptFunction* CreateScriptFunction(const char* code, int typeId, const char* sectionName,
                                                        int lineOffset);
   // Whether the function's code makes anonymous functions.
@@ -356,6 +401,14 @@ class CASEngine {
   // While a module builds: its messages, logged once the build has ended.
   std::vector<std::pair<int, std::string>>* heldMessages_ = nullptr;
   bool addOnLoaded_[kAddOnCount] = {};
+  // The deferred interface (SetDeferredInterface): its name (empty: not
+  // deferred), its owner's part, whether it is registered (and was
+  // registered without a failure), and the add-ons asked for before.
+  std::string deferredName_;
+  TInterfaceCompletion completion_;
+  bool interfaceRegistered_ = false;
+  bool interfaceOk_ = false;
+  bool addOnPending_[kAddOnCount] = {};
   int anyHandleTypeId_ = 0;
   int stringTypeId_ = 0;
   Core::CRandom random_;

@@ -230,30 +230,31 @@ bool CASAppScriptEngine::Initialize() {
                                                      RegisterOpenGL);
   AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kGraphicsAddOn,
                                                      RegisterGraphics);
+  // The proxy classes and getObjectById come with the engine's interface, on its first need: a
+  // skin's script that uses none of it (a sub-skin's few lines) costs no registration.
+  wrapper_.SetDeferredInterface("skin engine", [this](asIScriptEngine& engine) {
+    bool ok = CASProxyBase::RegisterASClass(&engine, nullptr, kNamespace);
+    ok = CASEventProviderProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASConstCaptureParamProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASCaptureParamProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASConstCaptureCurveProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASCaptureCurveProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASConstCaptureSurfaceProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASCaptureSurfaceProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASConstCaptureCustomPropertyProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASCaptureCustomPropertyProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASConstObjectsGroupProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASObjectsGroupProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASConstCaptureStringProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASCaptureStringProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    ok = CASConstActionProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+    return engine.RegisterGlobalFunction("ref@ getObjectById(const string &in)",
+                                         asFUNCTION(GetObjectByIdGeneric), asCALL_GENERIC, this) >= 0 &&
+           ok;
+  });
   if (!wrapper_.Initialize(nullptr)) return false;
-  asIScriptEngine* engine = wrapper_.GetEngine();
-  if (engine == nullptr) return false;
-  bool ok = CASProxyBase::RegisterASClass(engine, nullptr, kNamespace);
-  ok = CASEventProviderProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASConstCaptureParamProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASCaptureParamProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASConstCaptureCurveProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASCaptureCurveProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASConstCaptureSurfaceProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASCaptureSurfaceProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASConstCaptureCustomPropertyProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASCaptureCustomPropertyProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASConstObjectsGroupProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASObjectsGroupProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASConstCaptureStringProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASCaptureStringProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  ok = CASConstActionProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
-  engine->RegisterGlobalFunction("ref@ getObjectById(const string &in)", asFUNCTION(GetObjectByIdGeneric),
-                                 asCALL_GENERIC, this);
-  // Every skin engine registers this same interface: the trials' copy of it is written once.
-  if (ok) wrapper_.NameConfiguration("skin engine");
   wrapper_.SetTimeBudget(timeBudget_);
-  return ok;
+  return true;
 }
 
 void CASAppScriptEngine::StopListeningToDictionary() {
@@ -453,6 +454,7 @@ int CASAppScriptEngine::RecursiveBuildClass(CAppModelTreeNode& node, std::string
   int count = 1;
   for (ASFieldClassInfo const& member : members) count += member.count;
   std::string className;
+  // A class to register: the model has objects, and scripts may reach them.
   asIScriptEngine* engine = wrapper_.GetEngine();
   auto const generated = generatedClasses_.find(definition);
   if (generated != generatedClasses_.end()) {
@@ -645,8 +647,9 @@ bool CASAppScriptEngine::ConnectModel(AppEngine::IConstAppObjectsDictionary& obj
   }
   objects_ = new CASObjectsBuffer(static_cast<unsigned long>(objectCount_ > 0 ? objectCount_ : 0));
   objects_->Initialize();
-  asIScriptEngine* engine = wrapper_.GetEngine();
-  if (engine != nullptr && !root.children.empty()) {
+  // A model without objects registers nothing: its engine's interface may still wait.
+  asIScriptEngine* engine = root.children.empty() ? nullptr : wrapper_.GetEngine();
+  if (engine != nullptr) {
     // The root block: one slot per first-level object that has a class.
     rootLayout_.clear();
     for (auto& [name, child] : root.children) {
@@ -789,9 +792,10 @@ bool CASAppScriptEngine::LoadScriptString(char const* sectionName, char const* c
 
 bool CASAppScriptEngine::LoadExtension(char const* name, Core::IMessageLog*) {
   if (!wrapper_.LoadAddOn(name)) return false;
+  if (std::strcmp(name, "Om::Graphics") != 0) return true;
   // Image files: any path for a skin with system access; the others below the folders given.
   asIScriptEngine* engine = wrapper_.GetEngine();
-  if (std::strcmp(name, "Om::Graphics") == 0 && engine->GetUserData(kGraphicsFileAccessUserData) == nullptr)
+  if (engine->GetUserData(kGraphicsFileAccessUserData) == nullptr)
     SetGraphicsFileAccess(
         engine, CScriptFileAccess{wrapper_.HasSystemAccess(), imageReadFolders_, imageWriteFolder_});
   return true;

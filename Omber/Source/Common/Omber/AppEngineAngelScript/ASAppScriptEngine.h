@@ -90,8 +90,12 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   // scripts: kRenderScriptTimeBudget); false for a command this engine did not make.
   bool SetLocalScriptTimeBudget(Core::ICommand* command, std::chrono::nanoseconds budget) override;
 
-  // A fresh AngelScript engine with the proxy classes and getObjectById; false when the engine or
-  // a proxy class could not be made. Disconnects and releases the objects first.
+  // A fresh AngelScript engine; false when it could not be made. Disconnects and releases the
+  // objects first. The proxy classes and getObjectById come with the engine's interface, which is
+  // registered at its first need (CASEngine::SetDeferredInterface): a model whose objects scripts
+  // reach, or a script that may use it. An engine whose scripts use none of it (a sub-skin's
+  // few lines) costs a small part of one that registers it; a proxy class that cannot be registered
+  // is said then ("The script engine's interface could not be registered").
   bool Initialize();
   void CleanUp();
 

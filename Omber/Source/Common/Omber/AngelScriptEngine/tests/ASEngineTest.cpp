@@ -519,5 +519,159 @@ TEST_F(ASEngine, IncrementalCollectionKeepsPaceWithTheGarbageMade) {
   EXPECT_LT(held, 1000u) << "40000 objects were made";
 }
 
+// An engine that defers its interface: the owner's part of it, with a name of
+// each kind a text may reach it by.
+bool RegisterDeferredPart(AngelScript::asIScriptEngine& engine) {
+  static int level = 7;
+  bool ok = engine.RegisterGlobalFunction("int ownerValue()", AngelScript::asFUNCTION(+[] { return 5; }),
+                                          AngelScript::asCALL_CDECL) >= 0;
+  ok = engine.RegisterGlobalProperty("int ownerLevel", &level) >= 0 && ok;
+  ok = engine.RegisterGlobalFunction("int get_ownerAccessor()", AngelScript::asFUNCTION(+[] { return 9; }),
+                                     AngelScript::asCALL_CDECL) >= 0 &&
+       ok;
+  ok = engine.RegisterEnum("EOwnerMode") >= 0 && ok;
+  ok = engine.RegisterEnumValue("EOwnerMode", "kOwnerModeOn", 1) >= 0 && ok;
+  ok = engine.SetDefaultNamespace("OwnerSpace") >= 0 && ok;
+  ok = engine.RegisterGlobalFunction("int inner()", AngelScript::asFUNCTION(+[] { return 3; }),
+                                     AngelScript::asCALL_CDECL) >= 0 &&
+       ok;
+  return engine.SetDefaultNamespace("") >= 0 && ok;
+}
+
+// Each test names its own interface: what the first engine of a name learns stays for the process.
+struct CDeferredEngine {
+  explicit CDeferredEngine(std::string const& name) {
+    engine.SetDefaultLog(&log);
+    engine.SetDeferredInterface(name, [this](AngelScript::asIScriptEngine& registered) {
+      ++completions;
+      return RegisterDeferredPart(registered);
+    });
+  }
+  CRecordingLog log;
+  CASEngine engine;
+  int completions = 0;
+};
+
+TEST(ASEngineDeferredInterface, ATextThatUsesNoneOfItBuildsAndRunsWithoutIt) {
+  // The first engine of the name registers all of it for its first text, and learns its names.
+  CDeferredEngine first("deferred plain");
+  ASSERT_TRUE(first.engine.Initialize(nullptr));
+  EXPECT_FALSE(first.engine.HasInterface());
+  ASSERT_TRUE(first.engine.AddCodeSectionFromString("s", "int v = 1;", nullptr));
+  EXPECT_TRUE(first.engine.HasInterface());
+  EXPECT_EQ(first.completions, 1);
+
+  CDeferredEngine next("deferred plain");
+  ASSERT_TRUE(next.engine.Initialize(nullptr));
+  ASSERT_TRUE(next.engine.AddCodeSectionFromString(
+      "s", "// a comment naming nothing of it\nint v = 2;\nint twice(int x) { return x * 2; }", nullptr));
+  ASSERT_TRUE(next.engine.CompileModule(nullptr)) << next.log.All();
+  int value = 0;
+  ASSERT_TRUE(next.engine.ExecuteScriptWithResult("return twice(v);", &value, asTYPEID_INT32, nullptr))
+      << next.log.All();
+  EXPECT_EQ(value, 4);
+  double ratio = 0;
+  ASSERT_TRUE(next.engine.ExecuteScriptWithResult("return 1.5e1 / v;", &ratio, asTYPEID_DOUBLE, nullptr));
+  EXPECT_EQ(ratio, 7.5);
+  EXPECT_FALSE(next.engine.HasInterface());
+  EXPECT_EQ(next.completions, 0);
+  // A text's errors are its own, as they would be with the interface.
+  EXPECT_FALSE(next.engine.ExecuteScript("nothingOfThis();", nullptr));
+  EXPECT_TRUE(next.log.Contains("Error|Error: No matching symbol 'nothingOfThis' in _LocalScript_(1:1)"))
+      << next.log.All();
+  EXPECT_FALSE(next.engine.HasInterface());
+
+  // The engine itself asked for: all of it, once.
+  ASSERT_NE(next.engine.GetEngine(), nullptr);
+  EXPECT_TRUE(next.engine.HasInterface());
+  ASSERT_TRUE(
+      next.engine.ExecuteScriptWithResult("return ownerValue() + v;", &value, asTYPEID_INT32, nullptr))
+      << next.log.All();
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(next.completions, 1);
+
+  // A new engine waits again.
+  ASSERT_TRUE(next.engine.Initialize(nullptr));
+  EXPECT_FALSE(next.engine.HasInterface());
+}
+
+TEST(ASEngineDeferredInterface, ATextThatMayReachItGetsAllOfIt) {
+  {
+    CDeferredEngine learn("deferred needs");
+    ASSERT_TRUE(learn.engine.Initialize(nullptr));
+    ASSERT_TRUE(learn.engine.EnsureInterface());
+  }
+  struct SCase {
+    const char* code;
+    int expected;
+  };
+  // Each text builds as a module and gives `expected` from f().
+  const SCase cases[] = {
+      {"int f() { string s = \"abc\"; return s.length(); }", 3},                   // a type of an add-on
+      {"int f() { return \"ab\" == \"ab\" ? 1 : 0; }", 1},                         // only a string literal
+      {"int f() { int[] a = {1, 2}; return a.length(); }", 2},                     // an array's brackets
+      {"int f() { return ownerValue(); }", 5},                                     // the owner's function
+      {"int f() { return ownerLevel; }", 7},                                       // the owner's variable
+      {"int f() { return ownerAccessor; }", 9},                                    // a property accessor
+      {"int f() { return kOwnerModeOn; }", 1},                                     // an enum value
+      {"int f() { return OwnerSpace::inner(); }", 3},                              // a namespace
+      {"int f() { return int(floor(2.5)); }", 2},                                  // a math function
+      {"#if UNDEFINED\nint g() { return 0; }\n#endif\nint f() { return 4; }", 4},  // a directive
+      {"int f() { dictionary d; d.set(\"k\", 6); return int(d[\"k\"]); }", 6},
+  };
+  for (const SCase& one : cases) {
+    SCOPED_TRACE(one.code);
+    CDeferredEngine engine("deferred needs");
+    ASSERT_TRUE(engine.engine.Initialize(nullptr));
+    ASSERT_TRUE(engine.engine.AddCodeSectionFromString("s", one.code, nullptr));
+    EXPECT_TRUE(engine.engine.HasInterface());
+    ASSERT_TRUE(engine.engine.CompileModule(nullptr)) << engine.log.All();
+    int value = 0;
+    ASSERT_TRUE(engine.engine.ExecuteScriptWithResult("return f();", &value, asTYPEID_INT32, nullptr))
+        << engine.log.All();
+    EXPECT_EQ(value, one.expected);
+  }
+  // A snippet that may reach it, compiled after a module that did not.
+  CDeferredEngine late("deferred needs");
+  ASSERT_TRUE(late.engine.Initialize(nullptr));
+  ASSERT_TRUE(late.engine.AddCodeSectionFromString("s", "int base = 40;", nullptr));
+  ASSERT_TRUE(late.engine.CompileModule(nullptr));
+  EXPECT_FALSE(late.engine.HasInterface());
+  int value = 0;
+  ASSERT_TRUE(late.engine.ExecuteScriptWithResult("string s = \"xy\"; return base + s.length();", &value,
+                                                  asTYPEID_INT32, nullptr))
+      << late.log.All();
+  EXPECT_EQ(value, 42);
+  // A global the application registers, or a string result: all of it first.
+  CDeferredEngine global("deferred needs");
+  ASSERT_TRUE(global.engine.Initialize(nullptr));
+  int shared = 11;
+  ASSERT_TRUE(global.engine.RegisterGlobalProperty("int shared", &shared, nullptr));
+  EXPECT_TRUE(global.engine.HasInterface());
+  CDeferredEngine text("deferred needs");
+  ASSERT_TRUE(text.engine.Initialize(nullptr));
+  char* result = nullptr;
+  ASSERT_TRUE(text.engine.ExecuteScriptWithResult("return 'a' == 97 ? \"yes\" : \"no\";", result, nullptr));
+  EXPECT_STREQ(result, "yes");
+  delete[] result;
+}
+
+TEST(ASEngineDeferredInterface, AnAddOnAskedForBeforeItIsRegisteredWithIt) {
+  CASEngine::SetAddOnRegistration(CASEngine::kOpenGLAddOn,
+                                  [](AngelScript::asIScriptEngine*) { ++g_openGLRegistrations; });
+  g_openGLRegistrations = 0;
+  CDeferredEngine engine("deferred add-on");
+  ASSERT_TRUE(engine.engine.Initialize(nullptr));
+  EXPECT_TRUE(engine.engine.LoadAddOn("OpenGL"));
+  EXPECT_FALSE(engine.engine.LoadAddOn("Om::Sound"));
+  EXPECT_EQ(g_openGLRegistrations, 0);
+  ASSERT_TRUE(engine.engine.EnsureInterface());
+  EXPECT_EQ(g_openGLRegistrations, 1);
+  EXPECT_EQ(engine.completions, 1);
+  EXPECT_TRUE(engine.engine.LoadAddOn("OpenGL"));
+  EXPECT_EQ(g_openGLRegistrations, 1);
+  CASEngine::SetAddOnRegistration(CASEngine::kOpenGLAddOn, nullptr);
+}
+
 }  // namespace
 }  // namespace Omber::AngelScriptEngine
