@@ -389,7 +389,16 @@ std::string CAudioPluginSkinGUI::DefaultSkinPath() const {
   char* global = nullptr;
   connections_.defaultSettings->GetSkinPath(global);
   std::string path = TakeNewArray(global);
-  return !path.empty() && System::FileUtils::FileExists(path.c_str()) ? path : FactorySkinPath();
+  if (!path.empty() && System::FileUtils::FileExists(path.c_str())) return path;
+  // A global skin that is gone (removed, a folder not mounted) is kept as the choice and said.
+  std::lock_guard<std::mutex> said(missingGlobalLock_);
+  if (!path.empty() && path != missingGlobalSaid_) {
+    missingGlobalSaid_ = path;
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                 "The global skin file %s does not exist; the editor shows the factory skin",
+                                 path.c_str());
+  }
+  return FactorySkinPath();
 }
 
 std::string CAudioPluginSkinGUI::FactorySkinPath() const {

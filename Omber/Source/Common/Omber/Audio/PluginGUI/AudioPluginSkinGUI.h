@@ -50,6 +50,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,6 +258,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   CGUIConnections connections_;
   bool connected_ = false;
   mutable System::CCriticalSection lock_;
+  // The missing global skin file last said (DefaultSkinPath, on any thread, says each once).
+  mutable std::mutex missingGlobalLock_;
+  mutable std::string missingGlobalSaid_;
   Containers::CNamedAttributes buildTimeVariables_;
   // The custom widget tags registered with the skin's UI factory, which owns
   // the factories it was given; the about box borrows them.

@@ -7,11 +7,13 @@
 #include <Omber/Audio/PluginGUI/tests/EditorTestFixture.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/DataModel/Objects/Action.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -98,6 +100,26 @@ TEST_F(AudioPluginSkinGUIPresetSkinTest, TheStoredGlobalSkinIsSavedToTheSettings
   unconnected.SaveDefaultSkinFilePath("nowhere.xml");
   defaults.GetSkinPath(stored);
   const std::unique_ptr<char[]> again(stored);
+  EXPECT_STREQ(stored, Dark().c_str());
+}
+
+// A global skin whose file is gone (removed, on a folder not mounted) stays the choice: the editor
+// shows the factory skin and says why, once.
+TEST_F(AudioPluginSkinGUIPresetSkinTest, AGlobalSkinThatIsGoneShowsTheFactorySkinAndIsSaid) {
+  StartWithTwoSkins();
+  editor_->SaveDefaultSkinFilePath(Dark().c_str());
+  std::remove(Dark().c_str());
+  System::Testing::CDiagnosticRecorder diagnostics;
+  ASSERT_TRUE(OpenEditor());
+  ServeRunLoop();
+  EXPECT_EQ(editor_->GetSize(), (Core::C2DSize{10, 10}));
+  EXPECT_EQ(diagnostics.Count("The global skin file " + Dark() +
+                              " does not exist; the editor shows the factory skin"),
+            1)
+      << ::testing::PrintToString(diagnostics.texts);
+  char* stored = nullptr;
+  settings_.GetDefaultSettings().GetSkinPath(stored);
+  const std::unique_ptr<char[]> owned(stored);
   EXPECT_STREQ(stored, Dark().c_str());
 }
 
