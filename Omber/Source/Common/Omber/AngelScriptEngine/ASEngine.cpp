@@ -286,9 +286,7 @@ bool CASEngine::DoInitialize() {
   if (!CScriptCatchStack::Install(engine_)) return false;
 
   if (deferredName_.empty()) {
-    interfaceRegistered_ = true;
-    interfaceOk_ = RegisterInterface();
-    if (!interfaceOk_) return false;
+    if (!RegisterParts(kWholeInterface)) return false;
   } else {
     // What every engine of the name holds before its interface: its
     // trials' interface text is written once for them all.
@@ -307,91 +305,160 @@ bool CASEngine::DoInitialize() {
   return true;
 }
 
-bool CASEngine::RegisterInterface() {
-  RegisterChargedString(engine_);
-  RegisterStdStringFormat(engine_);
-  RegisterGuardedArray(engine_);
-  RegisterChargedStringUtilities(engine_);
-  RegisterScriptMath(engine_);
-  RegisterScriptDateTime(engine_);
-  if (systemAccess_) {
-    RegisterScriptFile(engine_);
-    RegisterScriptFileSystem(engine_);
-  }
-  RegisterScriptHandle(engine_);
-  RegisterChargedAny(engine_);
-  RegisterChargedDictionary(engine_);
-  RegisterExceptionRoutines(engine_);
-  RegisterScriptXML(engine_, systemAccess_);
-  RegisterScriptUTF8(engine_);
-
-  anyHandleTypeId_ = engine_->GetTypeIdByDecl("any@");
-  stringTypeId_ = engine_->GetTypeIdByDecl("string");
-  return RegisterFunctions();
-}
-
 namespace {
 
 // LoadAddOn's names, by add-on.
 constexpr const char* kAddOnNames[] = {"OpenGL", "Om::Graphics", "Om::GUI"};
+std::uint64_t RegistrationMark(asIScriptEngine* engine);
 
 }  // namespace
 
+// The parts of the interface, in the order the whole is registered: each
+// part's registration and the parts it needs first (a part that adds
+// methods to another's type is one with it: the string's utilities need the
+// array, and a text that uses a string may call them).
+bool CASEngine::RegisterPart(EInterfacePart part) {
+  switch (part) {
+    case kCorePart:
+      RegisterChargedString(engine_);
+      RegisterStdStringFormat(engine_);
+      RegisterGuardedArray(engine_);
+      RegisterChargedStringUtilities(engine_);
+      stringTypeId_ = engine_->GetTypeIdByDecl("string");
+      return stringTypeId_ > 0;
+    case kMathPart:
+      RegisterScriptMath(engine_);
+      return true;
+    case kDateTimePart:
+      RegisterScriptDateTime(engine_);
+      return true;
+    case kFilePart:
+      if (systemAccess_) {
+        RegisterScriptFile(engine_);
+        RegisterScriptFileSystem(engine_);
+      }
+      return true;
+    case kHandlePart:
+      RegisterScriptHandle(engine_);
+      return true;
+    case kAnyPart:
+      RegisterChargedAny(engine_);
+      anyHandleTypeId_ = engine_->GetTypeIdByDecl("any@");
+      return anyHandleTypeId_ > 0;
+    case kDictionaryPart:
+      RegisterChargedDictionary(engine_);
+      return true;
+    case kExceptionPart:
+      RegisterExceptionRoutines(engine_);
+      return true;
+    case kXMLPart:
+      RegisterScriptXML(engine_, systemAccess_);
+      return true;
+    case kUTF8Part:
+      RegisterScriptUTF8(engine_);
+      return true;
+    case kFunctionsPart:
+      return RegisterFunctions();
+    case kOwnerPart: {
+      bool ok = !completion_ || completion_(*engine_);
+      for (int addOn = 0; addOn < kAddOnCount; ++addOn)
+        if (addOnPending_[addOn]) {
+          addOnPending_[addOn] = false;
+          ok = LoadAddOn(static_cast<EAddOn>(addOn), kAddOnNames[addOn]) && ok;
+        }
+      return ok;
+    }
+    default:
+      return false;
+  }
+}
+
 namespace {
 
+using EPart = CASEngine::EInterfacePart;
+constexpr unsigned Bit(EPart part) {
+  return 1u << part;
+}
+constexpr unsigned kCoreBit = Bit(CASEngine::kCorePart);
+
+// What each part needs registered before it.
+constexpr unsigned kPartNeeds[CASEngine::kInterfacePartCount] = {
+    /* core */ 0,
+    /* math */ 0,
+    /* datetime */ 0,
+    /* file */ kCoreBit | Bit(CASEngine::kDateTimePart),
+    /* handle */ 0,
+    /* any */ 0,
+    /* dictionary */ kCoreBit,
+    /* exception */ kCoreBit,
+    /* XML */ kCoreBit | Bit(CASEngine::kDictionaryPart),
+    /* UTF8 */ kCoreBit,
+    /* functions */ kCoreBit | Bit(CASEngine::kAnyPart),
+    /* owner: SetDeferredInterface's */ 0,
+};
+constexpr const char* kPartNames[CASEngine::kInterfacePartCount] = {
+    "core",       "math",      "datetime", "file", "handle",    "any",
+    "dictionary", "exception", "XML",      "UTF8", "functions", "owner"};
+
 // The global names of each deferred interface (by name, system access and
-// add-ons), learned from the first engine that registered it whole.
-using TInterfaceNames = std::unordered_set<std::string>;
+// add-ons), learned from the first engine that registered it whole: every
+// name with the parts that declare it.
+using TInterfaceNames = std::unordered_map<std::string, unsigned>;
 std::mutex g_interfaceNamesMutex;
 std::unordered_map<std::string, std::shared_ptr<const TInterfaceNames>> g_interfaceNames;
 
-void AddNamespaceNames(TInterfaceNames& names, const char* nameSpace) {
-  if (nameSpace == nullptr) return;
-  std::string_view rest(nameSpace);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find("::");
-    if (end != 0) names.emplace(rest.substr(0, end));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 2);
-  }
+void AddName(TInterfaceNames& names, std::string_view name, unsigned part) {
+  if (!name.empty()) names[std::string(name)] |= part;
 }
 
-void AddName(TInterfaceNames& names, const char* name, const char* nameSpace) {
-  AddNamespaceNames(names, nameSpace);
-  if (name == nullptr || *name == '\0') return;
+void AddNames(TInterfaceNames& names, const char* name, const char* nameSpace, unsigned part) {
+  if (nameSpace != nullptr) {
+    std::string_view rest(nameSpace);
+    while (!rest.empty()) {
+      const std::size_t end = rest.find("::");
+      AddName(names, rest.substr(0, end), part);
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 2);
+    }
+  }
+  if (name == nullptr) return;
   const std::string_view text(name);
-  names.emplace(text);
+  AddName(names, text, part);
   // A property accessor is used by the property's name.
   if (text.size() > 4 && (text.substr(0, 4) == "get_" || text.substr(0, 4) == "set_"))
-    names.emplace(text.substr(4));
+    AddName(names, text.substr(4), part);
 }
 
-void AddTypeName(TInterfaceNames& names, const asITypeInfo* type) {
-  if (type != nullptr) AddName(names, type->GetName(), type->GetNamespace());
+void AddTypeNames(TInterfaceNames& names, const asITypeInfo* type, unsigned part) {
+  if (type != nullptr) AddNames(names, type->GetName(), type->GetNamespace(), part);
 }
 
-std::shared_ptr<const TInterfaceNames> CollectInterfaceNames(asIScriptEngine& engine) {
-  auto names = std::make_shared<TInterfaceNames>();
+// The global names the engine declares (types, functions, variables, enums
+// and their values, funcdefs, typedefs, namespaces), each marked `part`
+// unless marked already: called after each part, it gives a name the part
+// that declared it first.
+void CollectNames(asIScriptEngine& engine, TInterfaceNames& names, unsigned part) {
+  TInterfaceNames now;
   for (asUINT i = 0; i < engine.GetObjectTypeCount(); ++i)
-    AddTypeName(*names, engine.GetObjectTypeByIndex(i));
+    AddTypeNames(now, engine.GetObjectTypeByIndex(i), part);
   for (asUINT i = 0; i < engine.GetGlobalFunctionCount(); ++i)
     if (const asIScriptFunction* function = engine.GetGlobalFunctionByIndex(i))
-      AddName(*names, function->GetName(), function->GetNamespace());
+      AddNames(now, function->GetName(), function->GetNamespace(), part);
   for (asUINT i = 0; i < engine.GetGlobalPropertyCount(); ++i) {
     const char* name = nullptr;
     const char* nameSpace = nullptr;
-    if (engine.GetGlobalPropertyByIndex(i, &name, &nameSpace) >= 0) AddName(*names, name, nameSpace);
+    if (engine.GetGlobalPropertyByIndex(i, &name, &nameSpace) >= 0) AddNames(now, name, nameSpace, part);
   }
   for (asUINT i = 0; i < engine.GetEnumCount(); ++i) {
     const asITypeInfo* type = engine.GetEnumByIndex(i);
-    AddTypeName(*names, type);
+    AddTypeNames(now, type, part);
     if (type != nullptr)
       for (asUINT v = 0; v < type->GetEnumValueCount(); ++v)
-        AddName(*names, type->GetEnumValueByIndex(v, nullptr), nullptr);
+        AddNames(now, type->GetEnumValueByIndex(v, nullptr), nullptr, part);
   }
-  for (asUINT i = 0; i < engine.GetFuncdefCount(); ++i) AddTypeName(*names, engine.GetFuncdefByIndex(i));
-  for (asUINT i = 0; i < engine.GetTypedefCount(); ++i) AddTypeName(*names, engine.GetTypedefByIndex(i));
-  return names;
+  for (asUINT i = 0; i < engine.GetFuncdefCount(); ++i) AddTypeNames(now, engine.GetFuncdefByIndex(i), part);
+  for (asUINT i = 0; i < engine.GetTypedefCount(); ++i) AddTypeNames(now, engine.GetTypedefByIndex(i), part);
+  for (const auto& [name, mark] : now) names.try_emplace(name, mark);
 }
 
 bool IsNameStart(char c) {
@@ -402,34 +469,38 @@ bool IsNamePart(char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9');
 }
 
-// Whether the text may reach any of the interface: a string literal, "[",
-// a directive, or a word that is one of its names. Comments are read as
-// text: a name there costs a registration, never a missing one.
-bool TextNeedsInterface(std::string_view text, const TInterfaceNames& names) {
+// The parts a text may reach: the core for a string or character literal
+// or "[", all of them for a directive, and the parts of each word that is
+// one of the names. Comments are read as text: a name there costs a
+// registration, never a missing one.
+unsigned PartsOfText(std::string_view text, const TInterfaceNames& names) {
+  unsigned parts = 0;
   std::string word;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if (c == '"' || c == '\'' || c == '[' || c == '#') return true;
+    if (c == '#') return CASEngine::kWholeInterface;
+    if (c == '"' || c == '\'' || c == '[') parts |= kCoreBit;
     if (IsNameStart(c) || (c >= '0' && c <= '9')) {
       std::size_t end = i + 1;
       while (end < text.size() && IsNamePart(text[end])) ++end;
       if (IsNameStart(c)) {
         word.assign(text.substr(i, end - i));
-        if (names.count(word) != 0) return true;
+        if (const auto found = names.find(word); found != names.end()) parts |= found->second;
       }
       i = end;
       continue;
     }
     ++i;
   }
-  return false;
+  return parts;
 }
 
 }  // namespace
 
-void CASEngine::SetDeferredInterface(std::string name, TInterfaceCompletion completion) {
+void CASEngine::SetDeferredInterface(std::string name, TInterfaceCompletion completion, unsigned ownerNeeds) {
   deferredName_ = std::move(name);
   completion_ = std::move(completion);
+  ownerNeeds_ = ownerNeeds & kWholeInterface & ~(1u << kOwnerPart);
 }
 
 std::string CASEngine::InterfaceNamesKey() const {
@@ -438,41 +509,71 @@ std::string CASEngine::InterfaceNamesKey() const {
   return key;
 }
 
-bool CASEngine::EnsureInterface() {
+bool CASEngine::RegisterParts(unsigned wanted) {
   if (!engine_) return false;
-  if (interfaceRegistered_) return interfaceOk_;
-  interfaceRegistered_ = true;
+  // With what each part needs first.
+  for (int part = kInterfacePartCount - 1; part >= 0; --part)
+    if ((wanted & (1u << part)) != 0) wanted |= part == kOwnerPart ? ownerNeeds_ : kPartNeeds[part];
+  wanted &= kWholeInterface & ~registeredParts_;
+  if (wanted == 0) return partsOk_;
   CLogScope scope(*this, nullptr);
-  // The deferred configuration's name no longer holds once more is registered.
-  knownConfiguration_.clear();
-  knownConfigurationMark_ = 0;
-  bool ok = RegisterInterface();
-  if (ok && completion_) ok = completion_(*engine_);
-  if (ok) NameConfiguration(deferredName_.c_str());
-  for (int addOn = 0; addOn < kAddOnCount; ++addOn)
-    if (addOnPending_[addOn]) ok = LoadAddOn(static_cast<EAddOn>(addOn), kAddOnNames[addOn]) && ok;
-  interfaceOk_ = ok;
-  if (!ok) {
-    Log(Core::IMessageLog::kError, "Error: The script engine's interface could not be registered");
-    return false;
+  // The first engine of a deferred name that registers all of it learns its names, part by part.
+  const std::string key = deferredName_.empty() ? std::string() : InterfaceNamesKey();
+  std::unique_ptr<TInterfaceNames> learned;
+  if (!key.empty() && registeredParts_ == 0 && wanted == kWholeInterface) {
+    std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
+    if (g_interfaceNames.find(key) == g_interfaceNames.end()) learned = std::make_unique<TInterfaceNames>();
   }
-  const std::string key = InterfaceNamesKey();
-  std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
-  if (g_interfaceNames.find(key) == g_interfaceNames.end())
-    g_interfaceNames.emplace(key, CollectInterfaceNames(*engine_));
-  return true;
+  if (learned) CollectNames(*engine_, *learned, 0);
+  for (int part = 0; part < kInterfacePartCount; ++part) {
+    if ((wanted & (1u << part)) == 0) continue;
+    // A named configuration stays named, with the part's name: the same
+    // parts in the same order are the same registrations in every engine.
+    const bool known = !knownConfiguration_.empty() && RegistrationMark(engine_) == knownConfigurationMark_;
+    std::string partName = kPartNames[part];
+    if (part == kOwnerPart)
+      for (int addOn = 0; addOn < kAddOnCount; ++addOn)
+        if (addOnPending_[addOn]) partName += std::string("+") + kAddOnNames[addOn];
+    registeredParts_ |= 1u << part;
+    const bool ok = RegisterPart(static_cast<EInterfacePart>(part));
+    if (!ok) {
+      partsOk_ = false;
+      learned.reset();
+      Log(Core::IMessageLog::kError,
+          (std::string("Error: The script engine's interface could not be registered (its ") +
+           kPartNames[part] + " part)")
+              .c_str());
+    }
+    if (known && ok) {
+      knownConfiguration_ += "+" + partName;
+      knownConfigurationMark_ = RegistrationMark(engine_);
+    }
+    if (learned) CollectNames(*engine_, *learned, 1u << part);
+  }
+  if (learned) {
+    // Names that were there before any part (the library's own) are no part's.
+    std::erase_if(*learned, [](const auto& entry) { return entry.second == 0; });
+    std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
+    g_interfaceNames.try_emplace(key, std::shared_ptr<const TInterfaceNames>(std::move(learned)));
+  }
+  return partsOk_;
+}
+
+bool CASEngine::EnsureInterface() {
+  return RegisterParts(kWholeInterface);
 }
 
 bool CASEngine::EnsureInterfaceFor(const char* text) {
-  if (!engine_ || interfaceRegistered_) return EnsureInterface();
+  if (!engine_) return false;
+  if (registeredParts_ == kWholeInterface) return partsOk_;
   std::shared_ptr<const TInterfaceNames> names;
   {
     std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
     if (const auto found = g_interfaceNames.find(InterfaceNamesKey()); found != g_interfaceNames.end())
       names = found->second;
   }
-  if (names && text && !TextNeedsInterface(text, *names)) return true;
-  return EnsureInterface();
+  if (!names || !text) return EnsureInterface();
+  return RegisterParts(PartsOfText(text, *names));
 }
 
 void CASEngine::Cleanup() {
@@ -511,8 +612,8 @@ void CASEngine::Cleanup() {
   module_ = nullptr;
   for (bool& loaded : addOnLoaded_) loaded = false;
   for (bool& pending : addOnPending_) pending = false;
-  interfaceRegistered_ = false;
-  interfaceOk_ = false;
+  registeredParts_ = 0;
+  partsOk_ = true;
   anyHandleTypeId_ = 0;
   stringTypeId_ = 0;
   keptSnippets_.clear();
@@ -1504,7 +1605,7 @@ bool CASEngine::LoadAddOn(const char* name) {
     addOn = kGUIAddOn;
   else
     return false;
-  if (!interfaceRegistered_) {
+  if ((registeredParts_ & (1u << kOwnerPart)) == 0) {
     // Registered with the interface, after it.
     addOnPending_[addOn] = true;
     return true;

@@ -171,6 +171,12 @@ class CASEngine {
     EnsureInterface();
     return engine_;
   }
+  // The engine with those parts of the interface registered (and what they
+  // need; EInterfacePart bits), for an owner that uses no more of it.
+  AngelScript::asIScriptEngine* GetEngineWith(unsigned parts) {
+    RegisterParts(parts);
+    return engine_;
+  }
   AngelScript::asIScriptContext* GetContext() const { return context_; }
   AngelScript::asIScriptModule* GetModule() const { return module_; }
 
@@ -231,31 +237,62 @@ class CASEngine {
 
   // A deferred interface, for engines made by the hundred (a skin's
   // sub-skins each have one): set before Initialize, it makes Initialize
-  // register none of the interface (the add-ons, this wrapper's functions),
-  // and the first need registers all of it, then `completion`'s part (the
-  // owner's classes; false: a registration failed), then the add-ons
-  // LoadAddOn was asked for meanwhile; the whole is then named `name`
-  // (NameConfiguration). A need is: the engine itself asked for
-  // (GetEngine, the type ids), a global registered, a file section (its
-  // includes unread), a result of an object type, or a text that may use
-  // the interface: one that holds a string literal, "[" (arrays, metadata),
-  // "#" (directives) or any name the interface declares at global level
-  // (a type, function, variable, enum value, funcdef or namespace; a
-  // property accessor's name without get_/set_). The names are learned
-  // from the first engine of the same name, system access and add-ons that
-  // registers its whole interface; until then every text is a need. A text
-  // that names none of the interface builds and runs the same without it:
-  // nothing it could reach is missing. An engine whose scripts use none of
-  // the interface (a skin's one-line sub-skin) so costs a small part of one
-  // that registers it (the registration is most of an engine's making).
+  // register none of the interface (the add-ons, this wrapper's functions,
+  // then `completion`'s part, the owner's classes, with the add-ons
+  // LoadAddOn was asked for meanwhile; false: a registration failed), and
+  // each need registers the parts it may reach, with the parts they need.
+  // A need is: the engine itself asked for (GetEngine, the type ids), a
+  // global registered, a file section (its includes unread), a result of an
+  // object type (all of it); or a text: the core part (string, array) for a
+  // string or character literal or "[" (arrays, metadata), all of it for
+  // "#" (directives), and the part of each name the text holds that a part
+  // declares at global level (a type, function, variable, enum value,
+  // funcdef or namespace; a property accessor's name without get_/set_).
+  // The names are learned from the first engine of the same name, system
+  // access and add-ons that registers its whole interface; until then every
+  // need is all of it. A part that adds methods to another's type is one
+  // with it (the string's utilities are the core's), so that a text reaches
+  // through a name everything it could reach with the whole interface: a
+  // text builds and runs the same with the parts it names. Each part
+  // registered extends the configuration's name (`name` "(interface
+  // deferred)" then "+core" and so on, NameConfiguration): engines that
+  // register the same parts in the same order share their trials' text.
+  // An engine whose scripts use none of the interface (a skin's one-line
+  // sub-skin) so costs a small part of one that registers all of it (the
+  // registration is most of an engine's making), one whose scripts use a
+  // string the core's part.
   using TInterfaceCompletion = std::function<bool(AngelScript::asIScriptEngine& engine)>;
-  void SetDeferredInterface(std::string name, TInterfaceCompletion completion);
+  // The parts of the interface, in the order of their registration, each
+  // registered with those it needs (the owner's part needs all the others).
+  enum EInterfacePart {
+    kCorePart,  // string, its formatting and utilities, and array
+    kMathPart,
+    kDateTimePart,
+    kFilePart,  // file and filesystem, with system access
+    kHandlePart,
+    kAnyPart,
+    kDictionaryPart,
+    kExceptionPart,
+    kXMLPart,
+    kUTF8Part,
+    kFunctionsPart,  // this wrapper's (print, exec, eval, ...)
+    kOwnerPart,      // `completion`'s, then the add-ons asked for
+    kInterfacePartCount
+  };
+  static constexpr unsigned kWholeInterface = (1u << kInterfacePartCount) - 1;
+  // `ownerNeeds`: the parts `completion`'s registrations build on (all the
+  // others unless said).
+  void SetDeferredInterface(std::string name, TInterfaceCompletion completion,
+                            unsigned ownerNeeds = kWholeInterface & ~(1u << kOwnerPart));
   // Registers the interface now if it waits; false when a registration
   // failed (then and on every later call) or there is no engine.
   bool EnsureInterface();
   // Whether the interface is registered (always, for an engine that does
   // not defer it, once initialised).
-  bool HasInterface() const { return engine_ != nullptr && interfaceRegistered_; }
+  bool HasInterface() const { return engine_ != nullptr && registeredParts_ == kWholeInterface; }
+  bool HasInterfacePart(EInterfacePart part) const {
+    return engine_ != nullptr && (registeredParts_ & (1u << part)) != 0;
+  }
 
   // Says that what is registered with the engine now is the owner's fixed
   // interface `name` (the same code registering the same declarations in
@@ -309,8 +346,10 @@ class CASEngine {
   friend class CASScript;
 
   bool DoInitialize();
-  // The add-ons and functions of every engine (Initialize's registration).
-  bool RegisterInterface();
+  // Registers the parts wanted and those they need that are not yet
+  // registered; false once a registration failed.
+  bool RegisterParts(unsigned wanted);
+  bool RegisterPart(EInterfacePart part);
   bool LoadAddOn(EAddOn addOn, const char* name);
   bool RegisterFunctions();
   // Whether the text needs the deferred interface (and registers it if so).
@@ -402,12 +441,14 @@ class CASEngine {
   std::vector<std::pair<int, std::string>>* heldMessages_ = nullptr;
   bool addOnLoaded_[kAddOnCount] = {};
   // The deferred interface (SetDeferredInterface): its name (empty: not
-  // deferred), its owner's part, whether it is registered (and was
-  // registered without a failure), and the add-ons asked for before.
+  // deferred), its owner's part, the parts registered (and whether every
+  // registration succeeded), and the add-ons asked for before the owner's
+  // part.
   std::string deferredName_;
   TInterfaceCompletion completion_;
-  bool interfaceRegistered_ = false;
-  bool interfaceOk_ = false;
+  unsigned ownerNeeds_ = kWholeInterface & ~(1u << kOwnerPart);
+  unsigned registeredParts_ = 0;
+  bool partsOk_ = true;
   bool addOnPending_[kAddOnCount] = {};
   int anyHandleTypeId_ = 0;
   int stringTypeId_ = 0;

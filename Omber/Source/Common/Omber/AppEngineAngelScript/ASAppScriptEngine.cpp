@@ -232,26 +232,33 @@ bool CASAppScriptEngine::Initialize() {
                                                      RegisterGraphics);
   // The proxy classes and getObjectById come with the engine's interface, on its first need: a
   // skin's script that uses none of it (a sub-skin's few lines) costs no registration.
-  wrapper_.SetDeferredInterface("skin engine", [this](asIScriptEngine& engine) {
-    bool ok = CASProxyBase::RegisterASClass(&engine, nullptr, kNamespace);
-    ok = CASEventProviderProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASConstCaptureParamProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASCaptureParamProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASConstCaptureCurveProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASCaptureCurveProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASConstCaptureSurfaceProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASCaptureSurfaceProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASConstCaptureCustomPropertyProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASCaptureCustomPropertyProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASConstObjectsGroupProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASObjectsGroupProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASConstCaptureStringProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASCaptureStringProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    ok = CASConstActionProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
-    return engine.RegisterGlobalFunction("ref@ getObjectById(const string &in)",
-                                         asFUNCTION(GetObjectByIdGeneric), asCALL_GENERIC, this) >= 0 &&
-           ok;
-  });
+  wrapper_.SetDeferredInterface(
+      "skin engine",
+      [this](asIScriptEngine& engine) {
+        bool ok = CASProxyBase::RegisterASClass(&engine, nullptr, kNamespace);
+        ok = CASEventProviderProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASConstCaptureParamProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASCaptureParamProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASConstCaptureCurveProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASCaptureCurveProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASConstCaptureSurfaceProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASCaptureSurfaceProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASConstCaptureCustomPropertyProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASCaptureCustomPropertyProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASConstObjectsGroupProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASObjectsGroupProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASConstCaptureStringProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASCaptureStringProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        ok = CASConstActionProxy::RegisterASClass(&engine, nullptr, kNamespace) && ok;
+        return engine.RegisterGlobalFunction("ref@ getObjectById(const string &in)",
+                                             asFUNCTION(GetObjectByIdGeneric), asCALL_GENERIC, this) >= 0 &&
+               ok;
+      },
+      // What the proxies and "Om::GUI" declare with: strings, arrays,
+      // dictionaries (a proxy's state) and handles (getObjectById).
+      (1u << AngelScriptEngine::CASEngine::kCorePart) |
+          (1u << AngelScriptEngine::CASEngine::kDictionaryPart) |
+          (1u << AngelScriptEngine::CASEngine::kHandlePart));
   if (!wrapper_.Initialize(nullptr)) return false;
   wrapper_.SetTimeBudget(timeBudget_);
   return true;
@@ -455,7 +462,7 @@ int CASAppScriptEngine::RecursiveBuildClass(CAppModelTreeNode& node, std::string
   for (ASFieldClassInfo const& member : members) count += member.count;
   std::string className;
   // A class to register: the model has objects, and scripts may reach them.
-  asIScriptEngine* engine = wrapper_.GetEngine();
+  asIScriptEngine* engine = ModelEngine();
   auto const generated = generatedClasses_.find(definition);
   if (generated != generatedClasses_.end()) {
     className = generated->second;
@@ -494,6 +501,12 @@ int CASAppScriptEngine::RecursiveBuildClass(CAppModelTreeNode& node, std::string
   return count;
 }
 
+asIScriptEngine* CASAppScriptEngine::ModelEngine() {
+  // The model's classes and objects need the owner's part of the interface (the proxy classes), not
+  // all of it: a script reaches the rest through the names it uses.
+  return wrapper_.GetEngineWith(1u << AngelScriptEngine::CASEngine::kOwnerPart);
+}
+
 bool CASAppScriptEngine::ConnectPreCompiledModel(AppEngine::IConstAppObjectsDictionary& objects,
                                                  Core::IMessageLog* log) {
   CAppModelTreeNode root(true);
@@ -513,7 +526,7 @@ CASAppScriptEngine::CClassLayout const* CASAppScriptEngine::FindLayout(std::stri
 
 unsigned char* CASAppScriptEngine::RecursiveBuildObject(CAppModelTreeNode& node, CASObjectsBuffer& buffer,
                                                         std::string const& typeName) {
-  if (wrapper_.GetEngine() == nullptr) return nullptr;
+  if (ModelEngine() == nullptr) return nullptr;
   CClassLayout const* layout = FindLayout(typeName);
   if (layout == nullptr) return nullptr;
   // The object takes the layout of its class, whatever the node's own shape: scripts compiled
@@ -609,7 +622,7 @@ void CASAppScriptEngine::BuildItems(CAppModelTreeNode& node, CASCollectionProxy&
 
 void CASAppScriptEngine::RecursiveUpdateObject(CAppModelTreeNode& node, unsigned char* block,
                                                std::string const& typeName) {
-  if (wrapper_.GetEngine() == nullptr || block == nullptr) return;
+  if (ModelEngine() == nullptr || block == nullptr) return;
   CClassLayout const* layout = FindLayout(typeName);
   if (layout == nullptr) return;
   auto* proxy = reinterpret_cast<CASProxyBase*>(block);
@@ -648,7 +661,7 @@ bool CASAppScriptEngine::ConnectModel(AppEngine::IConstAppObjectsDictionary& obj
   objects_ = new CASObjectsBuffer(static_cast<unsigned long>(objectCount_ > 0 ? objectCount_ : 0));
   objects_->Initialize();
   // A model without objects registers nothing: its engine's interface may still wait.
-  asIScriptEngine* engine = root.children.empty() ? nullptr : wrapper_.GetEngine();
+  asIScriptEngine* engine = root.children.empty() ? nullptr : ModelEngine();
   if (engine != nullptr) {
     // The root block: one slot per first-level object that has a class.
     rootLayout_.clear();
@@ -701,7 +714,7 @@ void CASAppScriptEngine::OnObjectRemoved(Runtime::IConstDynamicObjectsDictionary
 // Lookups.
 
 CScriptHandle CASAppScriptEngine::GetObjectById(std::string const& id) {
-  asIScriptEngine* engine = wrapper_.GetEngine();
+  asIScriptEngine* engine = ModelEngine();
   if (engine == nullptr || wrapper_.GetModule() == nullptr) return CScriptHandle();
   std::vector<std::string> names;
   std::size_t start = 0;

@@ -184,6 +184,8 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   std::vector<std::string> imageReadFolders_;
   std::string imageWriteFolder_;
 
+  // The engine with what the model's classes and objects need registered.
+  AngelScript::asIScriptEngine* ModelEngine();
   void ReleaseObjects();
   void ForgetCommands();
   CClassLayout const* FindLayout(std::string const& typeName) const;

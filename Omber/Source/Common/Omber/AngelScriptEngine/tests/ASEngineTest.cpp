@@ -595,7 +595,7 @@ TEST(ASEngineDeferredInterface, ATextThatUsesNoneOfItBuildsAndRunsWithoutIt) {
   EXPECT_FALSE(next.engine.HasInterface());
 }
 
-TEST(ASEngineDeferredInterface, ATextThatMayReachItGetsAllOfIt) {
+TEST(ASEngineDeferredInterface, ATextGetsThePartsItMayReach) {
   {
     CDeferredEngine learn("deferred needs");
     ASSERT_TRUE(learn.engine.Initialize(nullptr));
@@ -603,33 +603,62 @@ TEST(ASEngineDeferredInterface, ATextThatMayReachItGetsAllOfIt) {
   }
   struct SCase {
     const char* code;
-    int expected;
+    int expected;  // what f() gives
+    CASEngine::EInterfacePart part;
+    bool whole;  // all of it registered, or only the part and what it needs
   };
-  // Each text builds as a module and gives `expected` from f().
+  using E = CASEngine;
   const SCase cases[] = {
-      {"int f() { string s = \"abc\"; return s.length(); }", 3},                   // a type of an add-on
-      {"int f() { return \"ab\" == \"ab\" ? 1 : 0; }", 1},                         // only a string literal
-      {"int f() { int[] a = {1, 2}; return a.length(); }", 2},                     // an array's brackets
-      {"int f() { return ownerValue(); }", 5},                                     // the owner's function
-      {"int f() { return ownerLevel; }", 7},                                       // the owner's variable
-      {"int f() { return ownerAccessor; }", 9},                                    // a property accessor
-      {"int f() { return kOwnerModeOn; }", 1},                                     // an enum value
-      {"int f() { return OwnerSpace::inner(); }", 3},                              // a namespace
-      {"int f() { return int(floor(2.5)); }", 2},                                  // a math function
-      {"#if UNDEFINED\nint g() { return 0; }\n#endif\nint f() { return 4; }", 4},  // a directive
-      {"int f() { dictionary d; d.set(\"k\", 6); return int(d[\"k\"]); }", 6},
+      {"int f() { string s = \"abc\"; return s.length(); }", 3, E::kCorePart, false},  // an add-on's type
+      {"int f() { return \"ab\" == \"ab\" ? 1 : 0; }", 1, E::kCorePart, false},        // a string literal
+      {"int f() { return 'a' == 97 ? 1 : 0; }", 1, E::kCorePart, false},               // a character literal
+      {"int f() { int[] a = {1, 2}; return a.length(); }", 2, E::kCorePart, false},    // an array's brackets
+      {"int f() { return \"a,b\".split(\",\").length(); }", 2, E::kCorePart,
+       false},                                                          // a method of another add-on
+      {"int f() { return int(floor(2.5)); }", 2, E::kMathPart, false},  // a math function
+      {"int f() { dictionary d; d.set(\"k\", 6); return int(d[\"k\"]); }", 6, E::kDictionaryPart, false},
+      {"int f() { datetime d; return d.year > 2000 ? 1 : 0; }", 1, E::kDateTimePart, false},
+      {"int f() { any a; a.store(8); int v = 0; a.retrieve(v); return v; }", 8, E::kAnyPart, false},
+      {"class C {} int f() { C c; ref@ r = c; return r is null ? 0 : 1; }", 1, E::kHandlePart, false},
+      {"int f() { try { throw(\"x\"); } catch { return getExceptionInfo() == \"x\" ? 1 : 0; } return 2; }", 1,
+       E::kExceptionPart, false},
+      {"int f() { return utf8::length(\"\xC3\xA9\"); }", 1, E::kUTF8Part, false},
+      {"int f() { print(\"\"); return exec(\"int x = 1;\") ? 3 : 0; }", 3, E::kFunctionsPart, false},
+      {"int f() { return ownerValue(); }", 5, E::kOwnerPart, true},         // the owner's function
+      {"int f() { return ownerLevel; }", 7, E::kOwnerPart, true},           // the owner's variable
+      {"int f() { return ownerAccessor; }", 9, E::kOwnerPart, true},        // a property accessor
+      {"int f() { return kOwnerModeOn; }", 1, E::kOwnerPart, true},         // an enum value
+      {"int f() { return OwnerSpace::inner(); }", 3, E::kOwnerPart, true},  // a namespace
+      {"#if UNDEFINED\nint g() { return 0; }\n#endif\nint f() { return 4; }", 4, E::kOwnerPart,
+       true},  // a directive
   };
   for (const SCase& one : cases) {
     SCOPED_TRACE(one.code);
     CDeferredEngine engine("deferred needs");
     ASSERT_TRUE(engine.engine.Initialize(nullptr));
     ASSERT_TRUE(engine.engine.AddCodeSectionFromString("s", one.code, nullptr));
-    EXPECT_TRUE(engine.engine.HasInterface());
+    EXPECT_TRUE(engine.engine.HasInterfacePart(one.part));
+    EXPECT_EQ(engine.engine.HasInterface(), one.whole);
     ASSERT_TRUE(engine.engine.CompileModule(nullptr)) << engine.log.All();
     int value = 0;
     ASSERT_TRUE(engine.engine.ExecuteScriptWithResult("return f();", &value, asTYPEID_INT32, nullptr))
         << engine.log.All();
     EXPECT_EQ(value, one.expected);
+    EXPECT_EQ(engine.engine.HasInterface(), one.whole) << "the snippet names nothing more";
+    for (const std::string& line : engine.log.Lines()) EXPECT_NE(line.rfind("Error", 0), 0u) << line;
+  }
+  // A part needs those it builds on: XML's nodes hold a dictionary.
+  {
+    CDeferredEngine xml("deferred needs");
+    ASSERT_TRUE(xml.engine.Initialize(nullptr));
+    int count = 0;
+    ASSERT_TRUE(xml.engine.ExecuteScriptWithResult(
+        "XmlNode n; n.attributes.set(\"a\", 1); return n.attributes.getSize();", &count, asTYPEID_INT32,
+        nullptr))
+        << xml.log.All();
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(xml.engine.HasInterfacePart(CASEngine::kDictionaryPart));
+    EXPECT_FALSE(xml.engine.HasInterfacePart(CASEngine::kMathPart));
   }
   // A snippet that may reach it, compiled after a module that did not.
   CDeferredEngine late("deferred needs");
@@ -642,6 +671,11 @@ TEST(ASEngineDeferredInterface, ATextThatMayReachItGetsAllOfIt) {
                                                   asTYPEID_INT32, nullptr))
       << late.log.All();
   EXPECT_EQ(value, 42);
+  ASSERT_TRUE(late.engine.ExecuteScriptWithResult("return base + int(sqrt(4.0)) + ownerValue();", &value,
+                                                  asTYPEID_INT32, nullptr))
+      << late.log.All();
+  EXPECT_EQ(value, 47);
+  EXPECT_TRUE(late.engine.HasInterface());
   // A global the application registers, or a string result: all of it first.
   CDeferredEngine global("deferred needs");
   ASSERT_TRUE(global.engine.Initialize(nullptr));
