@@ -505,7 +505,9 @@ void CASEngine::SetDeferredInterface(std::string name, TInterfaceCompletion comp
 
 std::string CASEngine::InterfaceNamesKey() const {
   std::string key = deferredName_ + (systemAccess_ ? "\n1" : "\n0");
-  for (int addOn = 0; addOn < kAddOnCount; ++addOn) key += addOnPending_[addOn] ? '1' : '0';
+  // The add-ons asked for before the owner's part, which it registers: the key stays after it.
+  for (int addOn = 0; addOn < kAddOnCount; ++addOn)
+    key += (addOnsWithOwner_ & (1u << addOn)) != 0 ? '1' : '0';
   return key;
 }
 
@@ -613,6 +615,7 @@ void CASEngine::Cleanup() {
   for (bool& loaded : addOnLoaded_) loaded = false;
   for (bool& pending : addOnPending_) pending = false;
   registeredParts_ = 0;
+  addOnsWithOwner_ = 0;
   partsOk_ = true;
   anyHandleTypeId_ = 0;
   stringTypeId_ = 0;
@@ -1608,6 +1611,7 @@ bool CASEngine::LoadAddOn(const char* name) {
   if ((registeredParts_ & (1u << kOwnerPart)) == 0) {
     // Registered with the interface, after it.
     addOnPending_[addOn] = true;
+    addOnsWithOwner_ |= 1u << addOn;
     return true;
   }
   return LoadAddOn(addOn, name);

@@ -450,6 +450,7 @@ class CASEngine {
   unsigned registeredParts_ = 0;
   bool partsOk_ = true;
   bool addOnPending_[kAddOnCount] = {};
+  unsigned addOnsWithOwner_ = 0;
   int anyHandleTypeId_ = 0;
   int stringTypeId_ = 0;
   Core::CRandom random_;

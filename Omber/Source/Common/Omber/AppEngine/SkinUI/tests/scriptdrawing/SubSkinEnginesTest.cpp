@@ -63,8 +63,10 @@ TEST(SubSkinEngines, OneLineSubSkinsRegisterNoInterfaceAndLoadByTheHundred) {
       ASSERT_NE(engine, nullptr);
       if (sub->GetSkinUI().GetModel().GetObjects().FindObject("level") != nullptr) {
         uses = sub;
-        EXPECT_TRUE(engine->GetWrapper().HasInterface());
-      } else if (engine->GetWrapper().HasInterface()) {
+        // Its model's classes and its string, not all of it.
+        EXPECT_TRUE(engine->GetWrapper().HasInterfacePart(AngelScriptEngine::CASEngine::kOwnerPart));
+        EXPECT_FALSE(engine->GetWrapper().HasInterfacePart(AngelScriptEngine::CASEngine::kXMLPart));
+      } else if (engine->GetWrapper().HasInterfacePart(AngelScriptEngine::CASEngine::kCorePart)) {
         ++registered;
       }
     }
