@@ -513,19 +513,23 @@ std::string CASEngine::InterfaceNamesKey() const {
 
 bool CASEngine::RegisterParts(unsigned wanted) {
   if (!engine_) return false;
+  // The first engine of a deferred name that registers any of it registers all of it and learns
+  // its names, part by part: until then no need can be told apart.
+  const std::string key = deferredName_.empty() ? std::string() : InterfaceNamesKey();
+  std::unique_ptr<TInterfaceNames> learned;
+  if (!key.empty() && registeredParts_ == 0 && (wanted & kWholeInterface) != 0) {
+    std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
+    if (g_interfaceNames.find(key) == g_interfaceNames.end()) {
+      learned = std::make_unique<TInterfaceNames>();
+      wanted = kWholeInterface;
+    }
+  }
   // With what each part needs first.
   for (int part = kInterfacePartCount - 1; part >= 0; --part)
     if ((wanted & (1u << part)) != 0) wanted |= part == kOwnerPart ? ownerNeeds_ : kPartNeeds[part];
   wanted &= kWholeInterface & ~registeredParts_;
   if (wanted == 0) return partsOk_;
   CLogScope scope(*this, nullptr);
-  // The first engine of a deferred name that registers all of it learns its names, part by part.
-  const std::string key = deferredName_.empty() ? std::string() : InterfaceNamesKey();
-  std::unique_ptr<TInterfaceNames> learned;
-  if (!key.empty() && registeredParts_ == 0 && wanted == kWholeInterface) {
-    std::lock_guard<std::mutex> lock(g_interfaceNamesMutex);
-    if (g_interfaceNames.find(key) == g_interfaceNames.end()) learned = std::make_unique<TInterfaceNames>();
-  }
   if (learned) CollectNames(*engine_, *learned, 0);
   for (int part = 0; part < kInterfacePartCount; ++part) {
     if ((wanted & (1u << part)) == 0) continue;

@@ -690,6 +690,24 @@ TEST(ASEngineDeferredInterface, ATextGetsThePartsItMayReach) {
   delete[] result;
 }
 
+// Until an engine of the name has registered all of it, no need can be told apart: the first need
+// of the first engine, whatever it is, registers all of it, and the next engines only their parts.
+TEST(ASEngineDeferredInterface, TheFirstNeedOfANameRegistersAllOfIt) {
+  CDeferredEngine first("deferred first need");
+  ASSERT_TRUE(first.engine.Initialize(nullptr));
+  ASSERT_NE(first.engine.GetEngineWith(1u << CASEngine::kMathPart), nullptr);
+  EXPECT_TRUE(first.engine.HasInterface());
+  CDeferredEngine next("deferred first need");
+  ASSERT_TRUE(next.engine.Initialize(nullptr));
+  ASSERT_NE(next.engine.GetEngineWith(1u << CASEngine::kMathPart), nullptr);
+  EXPECT_TRUE(next.engine.HasInterfacePart(CASEngine::kMathPart));
+  EXPECT_FALSE(next.engine.HasInterfacePart(CASEngine::kCorePart));
+  // The owner's part comes with all the others unless the owner says what it builds on.
+  ASSERT_NE(next.engine.GetEngineWith(1u << CASEngine::kOwnerPart), nullptr);
+  EXPECT_TRUE(next.engine.HasInterface());
+  EXPECT_EQ(next.completions, 1);
+}
+
 TEST(ASEngineDeferredInterface, AnAddOnAskedForBeforeItIsRegisteredWithIt) {
   CASEngine::SetAddOnRegistration(CASEngine::kOpenGLAddOn,
                                   [](AngelScript::asIScriptEngine*) { ++g_openGLRegistrations; });
