@@ -1,6 +1,7 @@
 #include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/InterruptFiles.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string_view>
 
 namespace HostCommon {
 
@@ -60,7 +62,7 @@ struct CInterruptState {
   std::vector<std::string> removals;   // files of the run's own that go with an interrupt
   int limitPipe[2] = {-1, -1};         // written by the handler of the limit signals
   std::vector<COutputRecord> outputs;  // every planned output, in plan order
-  std::function<std::string(int)> cleanup;
+  std::function<SInterruptCleanup(int)> cleanup;
   int standardOutput = -1;  // the process's standard output, once an output took it
 };
 
@@ -72,7 +74,7 @@ CInterruptState& State() {
 
 sem_t mainStopped;
 
-void WriteText(const std::string& text) {
+void WriteText(std::string_view text) {
   const char* at = text.data();
   std::size_t length = text.size();
   while (length > 0) {
@@ -109,6 +111,45 @@ std::string JoinPaths(const std::vector<std::string>& paths) {
   return text;
 }
 
+// Removes the tree `name` below the folder `parent` without allocating (the
+// entries are read into a buffer on the stack), `depth` folders down; false
+// with `error` when some of it stays.
+bool RemoveTreeAt(int parent, const char* name, int depth, int& error) {
+  if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM) {
+    error = errno;
+    return false;
+  }
+  constexpr int kMostDepth = 256;
+  const int folder =
+      depth < kMostDepth ? ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  if (folder < 0) {
+    error = depth < kMostDepth ? errno : ELOOP;
+    return false;
+  }
+  // Read again from the start after each pass: removing entries while reading may skip some.
+  for (bool removedSome = true; removedSome;) {
+    removedSome = false;
+    if (::lseek(folder, 0, SEEK_SET) < 0) break;
+    alignas(8) char entries[4096];
+    for (;;) {
+      const ssize_t length = ::getdents64(folder, entries, sizeof entries);
+      if (length <= 0) break;
+      for (ssize_t at = 0; at < length;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+        at += entry->d_reclen;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        int ignored = 0;
+        if (RemoveTreeAt(folder, entry->d_name, depth + 1, ignored)) removedSome = true;
+      }
+    }
+  }
+  ::close(folder);
+  if (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+  error = errno;
+  return false;
+}
+
 // The main thread, stopped by the interrupt thread, waits here until the process ends.
 void OnStopMainThread(int) {
   sem_post(&mainStopped);
@@ -123,6 +164,7 @@ void OnStopMainThread(int) {
   std::string text = state.stderrIsTerminal ? "\n" : "";
   text += state.program + ": interrupted (" + SignalName(signal) + ")";
   if (state.cleanup) {
+    const SInterruptCleanup cleanup = state.cleanup(signal);
     if (!pthread_equal(pthread_self(), state.mainThread)) {
       struct sigaction action {};
       action.sa_handler = &OnStopMainThread;
@@ -132,7 +174,21 @@ void OnStopMainThread(int) {
         while (sem_wait(&mainStopped) != 0 && errno == EINTR) {
         }
     }
-    text += ": " + state.cleanup(signal) + "\n";
+    // The main thread is stopped, perhaps inside the allocator: nothing from here allocates.
+    int error = 0;
+    struct stat there {};
+    const bool absent = cleanup.folder.empty() || ::lstat(cleanup.folder.c_str(), &there) != 0;
+    const bool removed = absent || RemoveTreeAt(AT_FDCWD, cleanup.folder.c_str(), 0, error);
+    WriteText(text);
+    WriteText(": ");
+    WriteText(absent ? cleanup.absent : removed ? cleanup.removed : cleanup.notRemoved);
+    if (!removed) {
+      const char* reason = strerrordesc_np(error);
+      WriteText(std::string_view(reason != nullptr ? reason : "an error"));
+      WriteText(")");
+    }
+    WriteText("\n");
+    ::_exit(128 + signal);
   } else {
     std::vector<std::string> written, kept, cut;
     for (const COutputRecord& output : state.outputs)
@@ -377,7 +433,7 @@ void InstallInterruptCleanup(const std::string& program) {
   std::atexit(&TakeSignalAtExit);
 }
 
-void SetInterruptCleanup(std::function<std::string(int signal)> cleanup) {
+void SetInterruptCleanup(std::function<SInterruptCleanup(int signal)> cleanup) {
   CInterruptHold hold;
   State().cleanup = std::move(cleanup);
 }

@@ -59,11 +59,22 @@ namespace HostCommon {
 // ignored. Writing to a pipe whose reader has gone is an error of the write,
 // not the end of the process.
 void InstallInterruptCleanup(const std::string& program);
-// For a program with cleanup of its own: on an interrupt the main thread is
-// stopped where it is (outside CInterruptHold sections), `cleanup` runs on the
-// interrupt thread and returns what follows "interrupted (SIGINT): " in the
-// message. Set once, after InstallInterruptCleanup.
-void SetInterruptCleanup(std::function<std::string(int signal)> cleanup);
+// For a program with cleanup of its own: on an interrupt, `prepare` runs on the
+// interrupt thread (outside CInterruptHold sections: the main thread's state is
+// steady) and says what to remove and what to say; then the main thread is
+// stopped where it is, the folder is removed and the message written, with no
+// allocation: the main thread may have been stopped inside the allocator,
+// holding its locks. Set once, after InstallInterruptCleanup.
+struct SInterruptCleanup {
+  // The folder tree to remove (empty: none).
+  std::string folder;
+  // What follows "interrupted (SIGINT): " when it is removed, and when it is not there.
+  std::string removed;
+  std::string absent;
+  // What follows it when it is not, before the reason and ")".
+  std::string notRemoved;
+};
+void SetInterruptCleanup(std::function<SInterruptCleanup(int signal)> prepare);
 
 // While one lives, an interrupt waits (the section must not block for long).
 class CInterruptHold {

@@ -286,13 +286,20 @@ class CStaging : public PluginsFilters::CQlnPlayerBuilder::IStagingListener {
   }
 
   // What an interrupt leaves: "nothing was exported, ...; the staging folder ... was removed".
-  std::string OnInterrupt() {
+  // What an interrupt removes and says; called while the main thread's state is steady.
+  HostCommon::SInterruptCleanup OnInterrupt() const {
     // Once the renames have run, a new bundle still in the staging folder was not put in place.
     const bool inPlace = exported_ || (placed_ && !folder_.empty() && !Exists(folder_ + "/" + name_));
-    std::string text = inPlace
-                           ? "the export is in place at " + target_
-                           : "nothing was exported to " + target_ + " (an earlier export stays as it was)";
-    return text + RemoveFolder();
+    const std::string text =
+        inPlace ? "the export is in place at " + target_
+                : "nothing was exported to " + target_ + " (an earlier export stays as it was)";
+    HostCommon::SInterruptCleanup cleanup;
+    // A folder named but not made yet may be made before the main thread stops: it is looked for then.
+    cleanup.folder = folder_;
+    cleanup.absent = text + (!created_.empty() ? "; its staging folder " + created_ + " was removed" : "");
+    cleanup.removed = text + "; its staging folder " + folder_ + " was removed";
+    cleanup.notRemoved = text + "; its staging folder " + folder_ + " could not be removed (";
+    return cleanup;
   }
   // After a failed export: "; its staging folder ... was removed" (or why it was not), or "".
   std::string AfterFailure() { return !created_.empty() ? RemoveFolder() : std::string(); }
