@@ -46,7 +46,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -1603,15 +1602,10 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
 
 bool CASEngine::LoadAddOn(const char* name) {
   if (!name || !engine_) return false;
-  EAddOn addOn;
-  if (std::strcmp(name, "OpenGL") == 0)
-    addOn = kOpenGLAddOn;
-  else if (std::strcmp(name, "Om::Graphics") == 0)
-    addOn = kGraphicsAddOn;
-  else if (std::strcmp(name, "Om::GUI") == 0)
-    addOn = kGUIAddOn;
-  else
-    return false;
+  const auto* found = std::find_if(std::begin(kAddOnNames), std::end(kAddOnNames),
+                                   [name](const char* known) { return std::strcmp(name, known) == 0; });
+  if (found == std::end(kAddOnNames)) return false;
+  const auto addOn = static_cast<EAddOn>(found - std::begin(kAddOnNames));
   if ((registeredParts_ & (1u << kOwnerPart)) == 0) {
     // Registered with the interface, after it.
     addOnPending_[addOn] = true;
